@@ -1,0 +1,110 @@
+// The engine object: current kit, groove, event queue, voices and buses, and block processing.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "engine/HostParams.h"
+#include "engine/KitRecords.h"
+#include "grooves/GrooveState.h"
+#include "mixer/FxRack.h"
+#include "mixer/MasterBuses.h"
+#include "mixer/PadStrip.h"
+#include "synth/DrumVoice.h"
+
+constexpr int kVoiceCount = 32;
+constexpr int kEventRingSize = 64;
+constexpr int kMaxOutputPairs = 17;
+constexpr int kMaxSubBlock = 64;
+constexpr int kAuxRingLength = 512;
+
+class DrumEngine {
+public:
+    DrumEngine();
+    ~DrumEngine();
+    DrumEngine(const DrumEngine&) = delete;
+    DrumEngine& operator=(const DrumEngine&) = delete;
+
+    // UI or host thread; blocks on the engine lock. Never from inside processBlock.
+    void prepare(double rate);
+    // Caller holds the engine lock.
+    void reset();
+
+    // Any thread, lock-free.
+    void queueHit(int pad, float velocity, bool held);
+    void pushEvent(uint32_t word);
+
+    // Audio thread. outputs holds 2 * pairCount channel pointers of `frames` floats each.
+    void processBlock(float** outputs, int pairCount, int frames);
+
+    // Any thread the host uses for parameter changes; takes no blocking lock.
+    void setHostParameter(HostParamId id, float normalized);
+    float* getHostParamPtr(HostParamId id);
+    float getHostParameterNormalized(HostParamId id) const;
+
+    // Audio thread, engine lock held.
+    void triggerPad(int pad, float velocity, int gateSamples);
+    void mixBlock(float** outputs, int pairCount, int offset, int frames);
+
+    // Caller holds the engine lock.
+    void loadGroove(int id);
+
+    DrumKit kit;
+    std::mutex lock;   // the engine lock; the audio thread only ever tries it
+    std::atomic<int32_t> changeCounter{0};
+    std::atomic<uint32_t> padHitBits[2] = {};
+    std::atomic<float> padMeters[kPadCount] = {};
+    std::atomic<float> masterPeaks[2] = {};
+    std::atomic<float> limiterMeter{1.0f};
+    GrooveState groove;
+    std::atomic<bool> playing{false};
+    std::atomic<bool> followHost{true};
+    std::atomic<float> playPosition{-1.0f};
+    int32_t speed = 1;
+    float swing = 99.0f;
+    float feel = 99.0f;
+    FlairSettings flair;
+    std::atomic<uint32_t> eventRing[kEventRingSize] = {};
+    std::atomic<int32_t> writeIndex{0};
+    int32_t readIndex = 0;
+    float sampleRate = 44100.0f;
+    double tempo = 120.0;
+    int32_t voiceStarts = 1;
+    uint64_t voiceSerial = 0;
+    bool hostPlaying = false;
+    bool wasRunning = false;
+    bool wasSynced = false;
+    double hostPosition = 0.0;
+    double seqPosition = 0.0;
+    double loopOffset = 0.0;
+    int32_t nextEvent = 0;
+    DrumVoice voices[kVoiceCount];
+    PadStrip strips[kPadCount];
+    FxRackPtr rack;
+    std::unique_ptr<FxRackParams> rackParams;
+    DelayBus delayBus;
+    BusCompressor compressor;
+    BusCompressor glue;
+    Limiter limiter;
+    float tapeState[2] = {};
+    float toneState[2] = {};
+    int32_t reverbTail = 0;
+    int32_t silentSamples = 0;
+    bool idle = false;
+    float auxRings[2 * (kMaxOutputPairs - 1)][kAuxRingLength] = {};
+    int32_t auxIndex = 0;
+
+private:
+    void takeEvents();
+    void handleHit(uint32_t word);
+    void handleRelease(int note);
+    void applyPendingFxState();
+    void limitCymbalVoices(int pad, int layer);
+    DrumVoice& chooseVoice();
+    void switchFxState(int n);
+
+    // FX-state switch asked for by a host while the lock was busy; -1 when none.
+    std::atomic<int32_t> pendingFxState{-1};
+};

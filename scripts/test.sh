@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Builds both presets (and the sanitizer variants of the portable core) and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+
+scratch=$(mktemp -d /tmp/tumbrello-test.XXXXXX)
+xvfb_pid=""
+cleanup() {
+    WINEPREFIX="$scratch/prefix" /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" >/dev/null 2>&1 || true
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+status=0
+run_preset() {
+    local preset=$1
+    echo "=== $preset ==="
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset" -j "$jobs"
+    ctest --preset "$preset" || status=1
+}
+
+run_preset native
+run_preset native-asan
+run_preset native-tsan
+
+# One throw-away Wine prefix and one virtual display for all Windows tests of this run.
+export WINEPREFIX="$scratch/prefix" HOME="$scratch/home" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+mkdir -p "$HOME"
+display=:$((90 + RANDOM % 400))
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY=$display
+/usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 || true
+run_preset windows
+
+if [ $status -ne 0 ]; then
+    echo "tests: FAILED"
+    exit 1
+fi
+echo "tests: all presets passed"
