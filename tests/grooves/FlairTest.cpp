@@ -243,6 +243,66 @@ TEST(Flair, PausesEmptyTheirWindow) {
     EXPECT_NEAR(static_cast<double>(kept) / total, 0.25, 0.03);
 }
 
+TEST(Flair, RowsRunInTheirOrder) {
+    // Hits, then Fills (which clear their window first), then Pauses (which clear theirs last):
+    // no extra hi-hat survives in a fill window, and paused bars stay empty.
+    for (uint32_t seed = 1; seed <= 20; ++seed) {
+        FlairSettings f = flairOn(seed);
+        f.rows[FlairRowId::Variations].howOften = 0;
+        f.rows[FlairRowId::Hits] = {1, 16, 0, 1.0f};
+        f.rows[FlairRowId::Fills] = {1, 8, 2, 1.0f};
+        f.rows[FlairRowId::Pauses] = {4, 16, 0, 1.0f};
+        GrooveState part = handGroove(16);
+        applyFlair(part, f, kAllPads, true, 0.0f);
+        for (int i = 0; i < part.count; ++i) {
+            const GrooveEvent& e = part.events[i];
+            EXPECT_NE(e.step / 16 % 4, 3) << "paused bar, seed " << seed;
+            if (e.step % 16 >= 8) {
+                EXPECT_NE(e.pad, 6) << "hat in a fill, seed " << seed << " step " << int(e.step);
+            }
+        }
+    }
+}
+
+TEST(Flair, FillsKeepTheFirstKickOfTheirWindow) {
+    // Kicks on 8 and 12 of each filled bar: a strong fill keeps only the first, others keep both.
+    for (float amount : {1.0f, 0.8f}) {
+        GrooveState part = handGroove(16);
+        applyFlair(part, onlyRow(FlairRowId::Fills, {2, 8, 2, amount}), kAllPads, true, 0.0f);
+        for (int bar : {1, 3, 5, 7}) {
+            EXPECT_NE(eventAt(part, 0, 16 * bar + 8), nullptr) << amount;
+            EXPECT_EQ(eventAt(part, 0, 16 * bar + 12) != nullptr, amount <= 0.8f) << amount;
+        }
+    }
+}
+
+TEST(Flair, ExtraHitsAvoidKickStepsInDrumGenres) {
+    const GrooveState groove = handGroove(16);
+    int added = 0, addedOnKicksElsewhere = 0;
+    for (uint32_t seed = 1; seed <= 20; ++seed) {
+        for (bool drum : {true, false}) {
+            GrooveState part = groove;
+            applyFlair(part, onlyRow(FlairRowId::Hits, {1, 16, 0, 1.0f}, seed), kAllPads, drum, 0.2f);
+            for (int i = 0; i < part.count; ++i) {
+                const GrooveEvent& e = part.events[i];
+                const GrooveEvent* source = eventAt(groove, e.pad, e.step % 16);
+                if (source != nullptr && source->velocity == e.velocity) continue;
+                if (source == nullptr) {   // a new hit: swing on odd steps
+                    EXPECT_FLOAT_EQ(e.time, e.step + (e.step % 2 == 1 ? 0.2f : 0.0f));
+                    EXPECT_GE(e.velocity, 0.3f);
+                    EXPECT_LT(e.velocity, 0.55f);
+                }
+                if (drum) ++added;
+                if (e.step % 4 != 0) continue;
+                EXPECT_FALSE(drum) << "extra hit on a kick step " << int(e.step);
+                ++addedOnKicksElsewhere;
+            }
+        }
+    }
+    EXPECT_GT(added, 0);
+    EXPECT_GT(addedOnKicksElsewhere, 0);
+}
+
 TEST(Flair, FortyEightStepsMakeNineBars) {
     // Every 8 bars touches only the eighth bar (steps 112-127) of the nine.
     GrooveState part = handGroove(48);
