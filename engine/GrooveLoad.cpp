@@ -11,7 +11,9 @@ uint64_t padsWithSound(const DrumKit& kit) {
     for (int p = 0; p < kPadCount; ++p) {
         const DrumPad& pad = kit.pads[p];
         bool sounds = pad.name[0] != '\0';
-        for (const DrumLayer& layer : pad.layers) sounds = sounds || loadRelaxed(layer.values[LayerRow::On]) > 0.5f;
+        for (const DrumLayer& layer : pad.layers) {
+            sounds = sounds || loadRelaxed(layer.values[LayerRow::On]) > 0.5f;
+        }
         if (sounds) mask |= uint64_t{1} << p;
     }
     return mask;

@@ -57,7 +57,9 @@ public:
         const float amount = row.amount;
         if (row.howOften == 0 || !(amount > 0.0f)) return;
         const int length = static_cast<int>(std::clamp<uint32_t>(row.howLong, 1, kBarSteps));
-        const int offset = row.where == 0 ? 0 : row.where == 1 ? (kBarSteps - length) / 2 : kBarSteps - length;
+        const int offset = row.where == 0   ? 0
+                           : row.where == 1 ? (kBarSteps - length) / 2
+                                            : kBarSteps - length;
         const int bars = totalSteps / kBarSteps;
         for (int b = 0; b < bars; ++b) {
             if ((static_cast<uint32_t>(b) + 1u) % row.howOften != 0) continue;

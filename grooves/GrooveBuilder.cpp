@@ -124,12 +124,16 @@ bool parseGroovePattern(std::string_view text, int steps, float swing, GrooveSta
         RowNumber row;
         if (!readRowNumber(text, at, row)) return false;
         const bool hasPad = row.pad >= 0 && row.pad < kPadCount;
-        for (int j = 0; at < text.size() && text[at] != ';'; ++at, ++j) {
+        const size_t cellCount = steps > 0 ? static_cast<size_t>(steps) : 0;
+        for (size_t j = 0; at < text.size() && text[at] != ';'; ++at, ++j) {
             const float v = cellVelocity(text[at]);
-            if (!hasPad || v <= 0.0f || j >= steps) continue;
+            if (!hasPad || v <= 0.0f || j >= cellCount) continue;
             const float offbeat = j % 2 == 1 && !row.doubled ? swing : 0.0f;
-            addEvent(out, static_cast<float>(j) + offbeat, row.pad, j, v);
-            if (row.doubled) addEvent(out, static_cast<float>(j) + 0.5f, row.pad, j, kDoubledVelocity * v);
+            const int step = static_cast<int>(j);
+            addEvent(out, static_cast<float>(step) + offbeat, row.pad, step, v);
+            if (row.doubled) {
+                addEvent(out, static_cast<float>(step) + 0.5f, row.pad, step, kDoubledVelocity * v);
+            }
         }
         if (at < text.size()) ++at;   // the ";"
     }

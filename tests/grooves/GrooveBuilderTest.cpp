@@ -47,7 +47,8 @@ TEST(GrooveBuilder, HeaderOfEachBuild) {
         {kBolero, 1, 0.2f, kAsWritten, "Orchestral Bolero", 16, 32, 24, 76, 0.2f, 0.5f},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.name) + " id " + std::to_string(c.id) + " speed " + std::to_string(c.speed));
+        SCOPED_TRACE(std::string(c.name) + " id " + std::to_string(c.id) + " speed " +
+                     std::to_string(c.speed));
         const GrooveState g = build(c.id, c.speed, c.swing, c.feel);
         EXPECT_EQ(g.id, c.count == 0 ? -1 : c.id);
         EXPECT_STREQ(g.name, c.name);
@@ -206,7 +207,8 @@ TEST(GrooveBuilder, SpeedScalesTimesAndLengths) {
 
 TEST(GrooveBuilder, DoubleSpeedLeavesOddOrShortGroovesAlone) {
     for (uint32_t steps : {15u, 6u}) {
-        const GrooveInfo row{7, 0, 7, "Odd", "Main", 120, 0.1f, 0.5f, steps, "0:X-x-X-x-X-x-X-x;6:xxxxxxxxxxxxxxx"};
+        const char* pattern = "0:X-x-X-x-X-x-X-x;6:xxxxxxxxxxxxxxx";
+        const GrooveInfo row{7, 0, 7, "Odd", "Main", 120, 0.1f, 0.5f, steps, pattern};
         GrooveState normal, fast, half;
         buildGrooveFromRow(row, normal, GrooveSpeed::Normal, kAsWritten, kAsWritten, nullptr, 0);
         buildGrooveFromRow(row, fast, GrooveSpeed::Double, kAsWritten, kAsWritten, nullptr, 0);
@@ -310,7 +312,9 @@ TEST(GroovePattern, KeepsTheFirst512Hits) {
     GrooveState built;
     buildGrooveFromRow(busy, built, GrooveSpeed::Normal, kAsWritten, kAsWritten, nullptr, 0);
     EXPECT_EQ(built.count, 512);
-    for (int i = 1; i < built.count; ++i) EXPECT_FALSE(grooveEventBefore(built.events[i], built.events[i - 1]));
+    for (int i = 1; i < built.count; ++i) {
+        EXPECT_FALSE(grooveEventBefore(built.events[i], built.events[i - 1]));
+    }
 }
 
 }  // namespace
