@@ -22,7 +22,9 @@ struct FlairRandom {
     }
 };
 
-bool hasSound(uint64_t padMask, int pad) { return pad >= 0 && pad < 64 && ((padMask >> pad) & 1u) != 0; }
+bool hasSound(uint64_t padMask, int pad) {
+    return pad >= 0 && pad < 64 && ((padMask >> pad) & 1u) != 0;
+}
 
 // One row applied to one bar: the steps [s0, s1).
 struct Window {
