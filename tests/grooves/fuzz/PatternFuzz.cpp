@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "grooves/GrooveBuilder.h"
@@ -12,14 +14,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t steps = data[0] % 80;
     const float swing = static_cast<float>(data[1] % 16) * 0.05f - 0.3f;
     const int speed = data[1] / 16 % 3;
-    // The text is copied into its own allocation without a terminator beyond what the row
-    // needs, so reading past it is caught by the address sanitizer.
-    const std::string text(reinterpret_cast<const char*>(data + 2), size - 2);
+    // An exact-size copy without a terminator: the address sanitizer catches any read past it.
+    const size_t length = size - 2;
+    const std::unique_ptr<char[]> exact(new char[length > 0 ? length : 1]);
+    std::memcpy(exact.get(), data + 2, length);
     GrooveState parsed;
-    parseGroovePattern(text, static_cast<int>(steps), swing, parsed);
+    parseGroovePattern(std::string_view(exact.get(), length), static_cast<int>(steps), swing, parsed);
     if (parsed.count > kMaxGrooveEvents) std::abort();
 
     const int id = data[1];
+    const std::string text(exact.get(), length);   // rows hold terminated text
     const GrooveInfo row{id, data[0] % 23, id, "Fuzz", "Main", 120, swing, 1.6f, steps, text.c_str()};
     FlairSettings flair;
     flair.on = 1;
