@@ -91,9 +91,9 @@ TEST(GrooveTable, EveryRowFollowsTheSchemeOrderNamesAndValueSets) {
             EXPECT_EQ(row.baseId, -1);
         } else {
             EXPECT_EQ(row.baseId, grooveBaseOf(row.id));
+            EXPECT_NE(findGroove(row.baseId), -1) << "no main groove for its style";
             if (grooveIdKind(row.id) == GrooveIdKind::Variation) {
                 EXPECT_GE(grooveKindIndexOf(row.id), 1);
-                EXPECT_NE(findGroove(row.baseId), -1) << "variation without its main groove";
             }
             if (grooveIdKind(row.id) == GrooveIdKind::Feel) {
                 EXPECT_LT(grooveKindIndexOf(row.id), kFeelKinds);
