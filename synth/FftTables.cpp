@@ -1,0 +1,95 @@
+// FFT tables, bin kernel and the in-place inverse FFT of the Cymbal model.
+#include "synth/FftTables.h"
+
+#include <cmath>
+#include <utility>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+FftTables buildTables(int size) {
+    FftTables t;
+    t.size = size;
+    int bits = 0;
+    while ((1 << bits) < size) ++bits;
+    t.bitReverse.resize(size);
+    for (int i = 0; i < size; ++i) {
+        int r = 0;
+        for (int b = 0; b < bits; ++b) r |= ((i >> b) & 1) << (bits - 1 - b);
+        t.bitReverse[i] = r;
+    }
+    t.cosTable.resize(size / 2);
+    t.sinTable.resize(size / 2);
+    for (int k = 0; k < size / 2; ++k) {
+        t.cosTable[k] = static_cast<float>(std::cos(2.0 * kPi * k / size));
+        t.sinTable[k] = static_cast<float>(std::sin(2.0 * kPi * k / size));
+    }
+    return t;
+}
+
+double sinc(double x) {
+    if (std::fabs(x) < 1e-9) return 1.0;
+    return std::sin(kPi * x) / (kPi * x);
+}
+
+struct BinKernel {
+    float points[kBinKernelPoints];
+    BinKernel() {
+        for (int i = 0; i < kBinKernelPoints; ++i) {
+            const double a = i / 32.0 - 4.0;
+            points[i] = static_cast<float>(0.5 * sinc(a) + 0.25 * sinc(a - 1.0) + 0.25 * sinc(a + 1.0));
+        }
+    }
+};
+
+}  // namespace
+
+const FftTables* fftTablesFor(int size) {
+    // Function-local statics: thread-safe one-time construction, alive until the process ends.
+    switch (size) {
+        case 1024: { static const FftTables t = buildTables(1024); return &t; }
+        case 2048: { static const FftTables t = buildTables(2048); return &t; }
+        case 4096: { static const FftTables t = buildTables(4096); return &t; }
+        default: return nullptr;
+    }
+}
+
+const float* binKernel() {
+    static const BinKernel kernel;
+    return kernel.points;
+}
+
+void inverseFft(const FftTables& tables, float* re, float* im) {
+    const int n = tables.size;
+    const int* reverse = tables.bitReverse.data();
+    for (int i = 0; i < n; ++i) {
+        const int j = reverse[i];
+        if (i < j) {
+            std::swap(re[i], re[j]);
+            std::swap(im[i], im[j]);
+        }
+    }
+    const float* cw = tables.cosTable.data();
+    const float* sw = tables.sinTable.data();
+    for (int s = 2; s <= n; s *= 2) {
+        const int half = s / 2;
+        const int stride = n / s;
+        for (int start = 0; start < n; start += s) {
+            float* lowRe = re + start;
+            float* lowIm = im + start;
+            float* highRe = lowRe + half;
+            float* highIm = lowIm + half;
+            for (int j = 0; j < half; ++j) {
+                const float c = cw[j * stride];
+                const float sn = sw[j * stride];
+                const float tRe = highRe[j] * c - highIm[j] * sn;
+                const float tIm = highRe[j] * sn + highIm[j] * c;
+                highRe[j] = lowRe[j] - tRe;
+                highIm[j] = lowIm[j] - tIm;
+                lowRe[j] += tRe;
+                lowIm[j] += tIm;
+            }
+        }
+    }
+}
