@@ -132,8 +132,9 @@ void CymbalModel::block() {
     float* im = spectrumIm.data();
     std::memmove(out, out + hop, sizeof(float) * (n - hop));
     std::fill(out + (n - hop), out + n, 0.0f);
-    std::fill(re, re + n, 0.0f);
-    std::fill(im, im + n, 0.0f);
+    const int halfSize = n / 2;
+    std::fill(re, re + halfSize + 1, 0.0f);   // only bins 1 .. n/2 - 1 are ever written
+    std::fill(im, im + halfSize + 1, 0.0f);
 
     float lfo[kLfoCount];
     for (int k = 0; k < kLfoCount; ++k) {
@@ -143,7 +144,6 @@ void CymbalModel::block() {
     }
 
     const float* kernel = binKernel();
-    const int halfSize = n / 2;
     for (int i = 0; i < kPartialCount; ++i) {
         CymbalPartial& part = partials[i];
         const float a = (1.0f - part.dip) * part.amp * lfo[(5 * i) % kLfoCount];
@@ -185,6 +185,9 @@ void CymbalModel::block() {
         part.im = part.rotSin * pr + part.rotCos * pi;
     }
 
-    inverseFft(*tables, re, im);
-    for (int j = 0; j < n; ++j) out[j] += re[j];
+    realPartOfInverseFft(*tables, re, im);
+    for (int j = 0; j < halfSize; ++j) {
+        out[2 * j] += re[j];
+        out[2 * j + 1] += im[j];
+    }
 }

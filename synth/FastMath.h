@@ -40,14 +40,14 @@ inline float exp2Fast(float y) {
     if (y > 126.0f) y = 126.0f;
     const int n = static_cast<int>(y + (y >= 0.0f ? 0.5f : -0.5f));
     const float f = (y - static_cast<float>(n)) * 0.6931471805599453f;
-    float p = 1.9841269841269841e-4f;   // 1/7!
-    p = p * f + 1.3888888888888889e-3f;
-    p = p * f + 8.3333333333333332e-3f;
-    p = p * f + 4.1666666666666664e-2f;
-    p = p * f + 1.6666666666666666e-1f;
-    p = p * f + 0.5f;
-    p = p * f + 1.0f;
-    p = p * f + 1.0f;
+    // Estrin's scheme: the same series in three levels instead of an eight-step chain.
+    const float f2 = f * f;
+    const float f4 = f2 * f2;
+    const float p01 = 1.0f + f;
+    const float p23 = 0.5f + f * 1.6666666666666666e-1f;
+    const float p45 = 4.1666666666666664e-2f + f * 8.3333333333333332e-3f;
+    const float p67 = 1.3888888888888889e-3f + f * 1.9841269841269841e-4f;   // 1/6!, 1/7!
+    const float p = (p01 + f2 * p23) + f4 * (p45 + f2 * p67);
     const uint32_t bits = static_cast<uint32_t>(n + 127) << 23;
     float scale;
     std::memcpy(&scale, &bits, sizeof scale);

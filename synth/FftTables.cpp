@@ -60,11 +60,13 @@ const float* binKernel() {
     return kernel.points;
 }
 
-void inverseFft(const FftTables& tables, float* re, float* im) {
-    const int n = tables.size;
+void inverseFft(const FftTables& tables, float* re, float* im, int points) {
+    const int n = points;
+    // Reversing log2(size) bits of i < size/2 gives twice the reversal of log2(size/2) bits.
+    const int shift = points == tables.size ? 0 : 1;
     const int* reverse = tables.bitReverse.data();
     for (int i = 0; i < n; ++i) {
-        const int j = reverse[i];
+        const int j = reverse[i] >> shift;
         if (i < j) {
             std::swap(re[i], re[j]);
             std::swap(im[i], im[j]);
@@ -74,7 +76,7 @@ void inverseFft(const FftTables& tables, float* re, float* im) {
     const float* sw = tables.sinTable.data();
     for (int s = 2; s <= n; s *= 2) {
         const int half = s / 2;
-        const int stride = n / s;
+        const int stride = tables.size / s;   // cos(2 pi j / s) in the tables' own steps
         for (int start = 0; start < n; start += s) {
             float* lowRe = re + start;
             float* lowIm = im + start;
@@ -92,4 +94,33 @@ void inverseFft(const FftTables& tables, float* re, float* im) {
             }
         }
     }
+}
+
+void realPartOfInverseFft(const FftTables& tables, float* re, float* im) {
+    // With Y the Hermitian spectrum X/2 + conj-mirror (whose inverse is real and equals Re of
+    // X's inverse), even samples have the spectrum E[k] = Y[k] + Y[k + n/2] and odd samples
+    // O[k] = (Y[k] - Y[k + n/2]) e^(i 2 pi k / n); Z = E + i O packs both into n/2 points.
+    const int n = tables.size;
+    const int m = n / 2;
+    const float* cw = tables.cosTable.data();
+    const float* sw = tables.sinTable.data();
+    for (int k = 0; k <= m / 2; ++k) {
+        const int mirror = m - k;   // X[k + n/2] = conj(X[n/2 - k]) by symmetry
+        const float aRe = re[k], aIm = im[k];
+        const float bRe = re[mirror], bIm = im[mirror];
+        // E[k] = (A + conj B) / 2, D = (A - conj B) / 2, O[k] = D w_k.
+        const float eRe = 0.5f * (aRe + bRe), eIm = 0.5f * (aIm - bIm);
+        const float dRe = 0.5f * (aRe - bRe), dIm = 0.5f * (aIm + bIm);
+        const float oRe = dRe * cw[k] - dIm * sw[k];
+        const float oIm = dRe * sw[k] + dIm * cw[k];
+        re[k] = eRe - oIm;
+        im[k] = eIm + oRe;
+        if (mirror == k || mirror == m) continue;
+        // The mirror pair from the same two inputs: E[m - k] = conj E[k], O[m - k] = -conj(D) w_(m-k).
+        const float o2Re = -dRe * cw[mirror] - dIm * sw[mirror];
+        const float o2Im = -dRe * sw[mirror] + dIm * cw[mirror];
+        re[mirror] = eRe - o2Im;
+        im[mirror] = -eIm + o2Re;
+    }
+    inverseFft(tables, re, im, m);
 }

@@ -18,5 +18,11 @@ constexpr int kBinKernelPoints = 257;   // 32 points per bin over -4 .. +4 bins
 // Spectrum of a Hann window sampled at 1/32 bin: k[i] = 0.5 sinc(a) + 0.25 (sinc(a-1) + sinc(a+1)).
 const float* binKernel();
 
-// In place, unscaled, multiplying by e^(+i theta): the inverse direction.
-void inverseFft(const FftTables& tables, float* re, float* im);
+// In place, unscaled, multiplying by e^(+i theta): the inverse direction, of `points` (the
+// tables' size or half of it).
+void inverseFft(const FftTables& tables, float* re, float* im, int points);
+
+// The real part of the unscaled inverse FFT of a spectrum X that is zero outside bins
+// 1 .. size/2 - 1, through one complex FFT of half the size: on entry re/im [0 .. size/2] hold X
+// (entries 0 and size/2 zero); on return sample 2m is re[m] and sample 2m + 1 is im[m].
+void realPartOfInverseFft(const FftTables& tables, float* re, float* im);
