@@ -47,7 +47,7 @@ void DrumVoice::start(const float layerValues[LayerRow::Count], float velocity, 
                       int layerIndex, int startCount, uint64_t voiceSerial) {
     std::copy(layerValues, layerValues + LayerRow::Count, values);
     sanitizeVoiceValues(values);
-    if (std::isnan(velocity)) velocity = 0.0f;
+    velocity = std::isnan(velocity) ? 0.0f : clamp01(velocity);   // a curve power of a velocity above 1 explodes
     pad = padIndex;
     layer = layerIndex;
     serial = voiceSerial;
