@@ -1,10 +1,12 @@
-// Voice cost at 48 kHz: one voice of each model, 32 Cymbal voices, and the Cymbal note-on.
+// Voice cost at 48 kHz: one voice of each model, 32 voices of the costliest ones, and the Cymbal
+// note-on.
 // "realtime" is seconds of audio per second of CPU on one core.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <memory>
 
+#include "engine/DenormalGuard.h"
 #include "engine/ParamInfo.h"
 #include "synth/DrumVoice.h"
 
@@ -25,6 +27,7 @@ void benchValues(float* values, int model) {
 }
 
 void renderVoices(benchmark::State& state, int model, int count) {
+    DenormalGuard denormals;   // as in the engine's block processing
     auto voices = std::make_unique<DrumVoice[]>(count);
     float values[LayerRow::Count];
     benchValues(values, model);
@@ -51,9 +54,10 @@ void renderVoices(benchmark::State& state, int model, int count) {
 }
 
 void BM_OneVoice(benchmark::State& state) { renderVoices(state, static_cast<int>(state.range(0)), 1); }
-void BM_32CymbalVoices(benchmark::State& state) { renderVoices(state, VoiceModel::Cymbal, 32); }
+void BM_32Voices(benchmark::State& state) { renderVoices(state, static_cast<int>(state.range(0)), 32); }
 
 void BM_CymbalNoteOn(benchmark::State& state) {
+    DenormalGuard denormals;
     DrumVoice voice;
     voice.prepare(kRate);
     float values[LayerRow::Count];
@@ -71,5 +75,7 @@ void BM_CymbalNoteOn(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_OneVoice)->DenseRange(0, VoiceModel::Count - 1)->ArgName("model");
-BENCHMARK(BM_32CymbalVoices);
+// The Cymbal is the costliest with many voices (its buffers leave the cache); the modal models
+// and FM lead among the per-sample models.
+BENCHMARK(BM_32Voices)->Arg(VoiceModel::Cymbal)->Arg(VoiceModel::Membrane)->Arg(VoiceModel::FM)->ArgName("model");
 BENCHMARK(BM_CymbalNoteOn);

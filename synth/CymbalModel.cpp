@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/Numeric.h"
+#include "synth/FastMath.h"
 #include "synth/VoiceRandom.h"
 
 namespace {
@@ -19,6 +20,12 @@ float warp(float hz) { return 3000.0f * std::log1p(hz / 3000.0f); }
 float unwarp(float w) { return 3000.0f * std::expm1(w / 3000.0f); }
 
 float square(float x) { return x * x; }
+
+constexpr float kLog2E = 1.4426950408889634f;
+constexpr float kLog2Of300 = 8.228818690495881f;
+constexpr float kLog2Of700 = 9.451211111832329f;
+constexpr float kLog2Of1000 = 9.965784284662087f;
+constexpr float kLog2Of7000 = 12.773139206719691f;
 
 int fftSizeFor(float rate) {
     if (rate > 100000.0f) return 4096;
@@ -60,6 +67,8 @@ void CymbalModel::noteOn(const CymbalParams& p, uint32_t& voiceRng) {
     const float jitterStart = (0.6f * p.velocity + 0.4f) * 4.0f * p.wash;
     const float jitterDecay = std::exp(-m / (0.3f * p.wash + 0.1f));
     const float dipTime = p.wash + 0.5f;
+    const float log2Bump = std::log2(fBump);
+    const float log2Ref = std::log2(fRef);
 
     // The strike key gives every hit of one Tune and Edge the same partial frequencies.
     uint32_t local = seedFromCount(977u, static_cast<uint32_t>(p.strikeKey));
@@ -72,22 +81,25 @@ void CymbalModel::noteOn(const CymbalParams& p, uint32_t& voiceRng) {
         if (f < p.tune) density *= square(square(f / p.tune));
         density = std::max(density, 0.0f);   // a Tune above the top of the axis gives no partials
 
+        // Powers of f as exponentials of one logarithm: half the libm calls of a note-on.
+        const float lf = std::log2(f);
         const float rS = drawRandom(local);
-        const float lv = std::exp(0.3f * p.vary * drawRandom(voiceRng));
-        const float sp = std::exp(spread * rS);
-        const float level = std::pow(std::clamp(f, 300.0f, 7000.0f) / 7000.0f, p.wash) * density;
-        const float power = (1.0f + bump * std::exp(-square(std::log2(f / fBump)))) * level;
-        part.amp = std::sqrt(power) * sp * lv;
+        const float rV = drawRandom(voiceRng);
+        const float level = std::exp2(p.wash * (std::clamp(lf, kLog2Of300, kLog2Of7000) - kLog2Of7000)) * density;
+        const float power = (1.0f + bump * std::exp(-square(lf - log2Bump))) * level;
+        part.amp = std::sqrt(power) * std::exp(spread * rS + 0.3f * p.vary * rV);   // sp * lv
 
-        const float dv = std::exp(0.35f * drawRandom(local));
-        const float decaySeconds = p.decay * dv *
-            (1.0f - 0.5f * p.wash * std::exp(-square(std::log2(f / 1000.0f)))) *
-            std::min(std::pow(f / 700.0f, 1.3f), 1.0f) * std::pow(std::max(fRef, f) / fRef, -0.45f) /
-            (1.0f + square(square(f / 16000.0f)));
+        // dv = e^(0.35 rC), min((f / 700)^1.3, 1) and (max(fRef, f) / fRef)^-0.45 in one exp2.
+        const float shape = 0.35f * kLog2E * drawRandom(local) + std::min(0.0f, 1.3f * (lf - kLog2Of700)) -
+                            0.45f * std::max(0.0f, lf - log2Ref);
+        const float decaySeconds = p.decay * std::exp2(shape) *
+                                   (1.0f - 0.5f * p.wash * std::exp(-square(lf - kLog2Of1000))) /
+                                   (1.0f + square(square(f / 16000.0f)));
         part.ampDecay = std::exp(-6.908f * m / std::max(decaySeconds, 0.004f));
 
         part.dip = (1.0f - 1.0f / (1.0f + square(f / fDip))) * q / (1.0f + square(f / 6000.0f));
-        part.dipDecay = std::exp(-m / ((0.03f * std::pow(f / 1000.0f, 0.65f) + 0.012f) * dipTime));
+        const float bloomSeconds = (0.03f * std::exp2(0.65f * (lf - kLog2Of1000)) + 0.012f) * dipTime;
+        part.dipDecay = std::exp(-m / bloomSeconds);
         part.jitter = std::min(f / 3000.0f, 1.0f) * jitterStart;
         part.jitterDecay = jitterDecay;
 
@@ -171,12 +183,15 @@ void CymbalModel::block() {
         if (part.jitter > kJitterFloor) {
             lcg = lcg * 1664525u + 1013904223u;
             const float delta = (static_cast<float>(lcg >> 8) * 1.1920928955078125e-7f - 1.0f) * part.jitter;
-            const float c = std::cos(delta);
-            const float s = std::sin(delta);
+            // Up to 384 rotations a block while the jitter lasts: the tested sine, not libm.
+            const float turns = delta * 0.15915494309189535f;
+            const float c = sinTurns(turns + 0.25f);
+            const float s = sinTurns(turns);
             const float jr = c * pr - s * pi;
             const float ji = s * pr + c * pi;
-            const float len = std::sqrt(jr * jr + ji * ji);
-            const float inv = len > 0.0f ? 1.0f / len : 1.0f;
+            // Back to unit length: the phasor is within 1e-6 of it, so one Newton step of
+            // 1/sqrt(x) about 1 is exact to float precision.
+            const float inv = 1.5f - 0.5f * (jr * jr + ji * ji);
             pr = jr * inv;
             pi = ji * inv;
             part.jitter *= part.jitterDecay;
