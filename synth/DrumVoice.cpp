@@ -244,11 +244,11 @@ float DrumVoice::body(float att) {
 
 bool DrumVoice::render(float* out, int frames) {
     if (!active) return false;
+    if (out == nullptr || frames <= 0) return true;
     if (gateSamples > 0) {
         gateSamples -= frames;
         if (gateSamples <= 0) startRelease();
     }
-    if (out == nullptr || frames <= 0) return active;
 
     const double dt = 1.0 / static_cast<double>(sampleRate);
     const float attack = values[LayerRow::Attack];
