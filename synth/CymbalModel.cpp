@@ -112,7 +112,7 @@ void CymbalModel::noteOn(const CymbalParams& p, uint32_t& voiceRng) {
 
         // Bins past the top write nothing; keep them there without an unbounded conversion.
         const float b = n * f / sr;
-        if (b < n) {
+        if (b >= 0.0f && b < n) {
             part.bin = static_cast<int32_t>(b);
             part.binFraction = static_cast<int32_t>((b - static_cast<float>(part.bin)) * 32.0f + 0.5f);
         } else {

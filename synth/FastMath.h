@@ -16,8 +16,8 @@ inline float wrapPhase(float x) {
 // sin(2 pi x) for any finite x (in turns). Reduced to a quarter turn by symmetry, then the
 // Taylor series of sin up to x^11 (truncation below 6e-8 at pi/2). Tested to 3e-7 of libm.
 inline float sinTurns(float x) {
+    if (!(std::fabs(x) < 1.0e9f)) x = 0.0f;   // before the conversion, which must stay in range
     float r = x - static_cast<float>(static_cast<int64_t>(x));   // -1 < r < 1
-    if (!(std::fabs(x) < 1.0e9f)) r = 0.0f;
     if (r > 0.5f) r -= 1.0f;
     if (r < -0.5f) r += 1.0f;
     if (r > 0.25f) r = 0.5f - r;
