@@ -131,6 +131,13 @@ TEST(PadTrigger, ChokeGroupFadesTheOtherPadsOver4Ms) {
     EXPECT_EQ(r.newest(5)->fadeStep, 0.0f);
     r.engine->triggerPad(7, 1.0f, 0);
     EXPECT_EQ(r.count(7), 2);   // without a group, hits overlap
+
+    // Groups beyond the row's range (an unclamped built-in text) stay apart.
+    r.engine->kit.pads[7].values[PadRow::Choke] = 9.0f;
+    r.engine->kit.pads[1].values[PadRow::Choke] = 10.0f;
+    r.engine->triggerPad(1, 1.0f, 0);
+    r.engine->triggerPad(7, 1.0f, 0);
+    EXPECT_EQ(r.newest(1)->fadeStep, 0.0f);
 }
 
 TEST(PadTrigger, FifthCymbalHitFadesTheOldestOver80Ms) {
