@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "engine/Numeric.h"
 #include "synth/FastMath.h"
@@ -39,13 +40,19 @@ void CymbalModel::prepare(float rate) {
     sampleRate = rate;
     fftSize = fftSizeFor(rate);
     hop = fftSize / 2;
-    tables = fftTablesFor(fftSize);
-    binKernel();   // built here, off the audio thread
-    spectrumRe.assign(fftSize, 0.0f);
-    spectrumIm.assign(fftSize, 0.0f);
-    output.assign(fftSize, 0.0f);
-    partials.resize(kPartialCount);
     readIndex = 0;
+    try {
+        tables = fftTablesFor(fftSize);
+        binKernel();   // built here, off the audio thread
+        spectrumRe.assign(fftSize, 0.0f);
+        spectrumIm.assign(fftSize, 0.0f);
+        output.assign(fftSize, 0.0f);
+        partials.resize(kPartialCount);
+    } catch (const std::bad_alloc&) {
+        // Out of memory: the model stays silent (empty output) instead of throwing into a host.
+        output.clear();
+        tables = nullptr;
+    }
 }
 
 void CymbalModel::noteOn(const CymbalParams& p, uint32_t& voiceRng) {

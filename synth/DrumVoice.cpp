@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <new>
 
 #include "engine/Numeric.h"
 #include "engine/ParamInfo.h"
@@ -36,9 +37,14 @@ DrumVoice::~DrumVoice() { delete[] stringLine; }
 void DrumVoice::prepare(float rate) {
     if (!(rate >= 1000.0f && rate <= 1.0e6f)) rate = 44100.0f;
     sampleRate = rate;
-    float* line = new float[kStringLineLength]();
-    delete[] stringLine;
-    stringLine = line;
+    // Out of memory keeps the old line (same length) rather than throwing into a host.
+    float* line = new (std::nothrow) float[kStringLineLength]();
+    if (line != nullptr) {
+        delete[] stringLine;
+        stringLine = line;
+    } else if (stringLine != nullptr) {
+        std::fill(stringLine, stringLine + kStringLineLength, 0.0f);
+    }
     cymbal.prepare(rate);
     active = false;
 }
