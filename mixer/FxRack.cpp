@@ -17,7 +17,7 @@ constexpr int kChunkFrames = BandDynamics::kMaxFrames;
 constexpr uint32_t kOrderMask = 0x0FFFFFFFu;
 
 float limitHz(float hz) { return inRange(hz, 10.0f, 24000.0f); }
-float limitDb(float db) { return inRange(db, -48.0f, 48.0f, 0.0f); }
+float limitDb(float db) { return inRange(db, -24.0f, 24.0f, 0.0f); }
 float limitUnit(float v) { return inRange(v, 0.0f, 1.0f); }
 
 void scrubInput(float* left, float* right, int frames) {
@@ -211,7 +211,11 @@ void FxRack::applyReorderFade(float* left, float* right, int n, bool orderDiffer
         step = static_cast<float>(n) / (sampleRate * 0.005f);
     else
         return;
-    const float next = std::clamp(fade + step, 0.0f, 1.0f);
+    // Snapped at the ends so that float steps land exactly on 0 and 1: the switch then comes
+    // after 5 ms and not a block later.
+    float next = std::clamp(fade + step, 0.0f, 1.0f);
+    if (next < 1e-6f) next = 0.0f;
+    if (next > 1.0f - 1e-6f) next = 1.0f;
     const float slope = (next - fade) / static_cast<float>(n);
     for (int i = 0; i < n; ++i) {
         const float g = fade + slope * static_cast<float>(i + 1);
@@ -224,6 +228,7 @@ void FxRack::applyReorderFade(float* left, float* right, int n, bool orderDiffer
 void deleteFxRack(FxRack* rack) noexcept { delete rack; }
 
 FxRackPtr makeFxRack(double rate) noexcept {
+    if (!(rate > 0.0 && std::isfinite(rate))) return nullptr;
     FxRackPtr rack(new (std::nothrow) FxRack());
     if (!rack) return nullptr;
     try {

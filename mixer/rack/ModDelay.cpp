@@ -39,8 +39,7 @@ constexpr float kTwoPiExact = 6.28318531f;
 
 void ModDelay::prepare(float sampleRate) {
     rate = sampleRate;
-    const int length = 4 + static_cast<int>(0.05f * rate);
-    for (RackLine& line : lines) line.size(length);
+    for (RackLine& line : lines) line.size(4.0 + std::trunc(0.05 * rate));
     reset();
 }
 

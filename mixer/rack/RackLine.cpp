@@ -2,8 +2,14 @@
 #include "mixer/rack/RackLine.h"
 
 #include <cstring>
+#include <new>
 
-void RackLine::size(int neededFrames, int channelsPerFrame) {
+namespace {
+constexpr double kMaxFloats = 1 << 28;   // 1 GB: no sample rate a host offers comes near it
+}
+
+void RackLine::size(double neededFrames, int channelsPerFrame) {
+    if (!(neededFrames * channelsPerFrame <= kMaxFloats)) throw std::bad_alloc();
     int capacity = 1;
     while (capacity < neededFrames) capacity *= 2;
     const bool keep = buffer && mask + 1 == capacity && channels == channelsPerFrame;

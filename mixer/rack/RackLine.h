@@ -11,8 +11,9 @@ struct RackLine {
     bool dirty = false;     // set by every write, so clearing skips untouched lines
     int channels = 1;       // floats per frame
 
-    // Capacity becomes the smallest power of two >= neededFrames; throws std::bad_alloc.
-    void size(int neededFrames, int channelsPerFrame = 1);
+    // Capacity becomes the smallest power of two >= neededFrames; throws std::bad_alloc, also
+    // for a length beyond what a line may hold.
+    void size(double neededFrames, int channelsPerFrame = 1);
     void clear();
 
     float* frame(int index) { return buffer.get() + (index & mask) * channels; }

@@ -70,11 +70,11 @@ void RackReverb::prepare(float sampleRate) {
     rate = sampleRate;
     for (int i = 0; i < 8; ++i) {
         baseLengths[i] = kLineMs[i] * 0.001f * rate;
-        fdnLines[i].size(68 + static_cast<int>(1.7f * baseLengths[i]));
+        fdnLines[i].size(68.0 + std::trunc(1.7 * baseLengths[i]));
     }
     for (int k = 0; k < 3; ++k)
-        diffLines[k].size(4 + static_cast<int>(1.65f * kDiffuserNominalMs[k] * 0.001f * rate), 8);
-    for (RackLine& line : preLines) line.size(static_cast<int>(0.03f * rate) + 4);
+        diffLines[k].size(4.0 + std::trunc(1.65 * kDiffuserNominalMs[k] * 0.001 * rate), 8);
+    for (RackLine& line : preLines) line.size(std::trunc(0.03 * rate) + 4.0);
     reset();
 }
 

@@ -35,8 +35,7 @@ constexpr float kSecondDamping = 1.8478f;
 
 void TempoDelay::prepare(float sampleRate) {
     rate = sampleRate;
-    const int length = 4 + static_cast<int>(4.1f * rate);
-    for (RackLine& line : lines) line.size(length);
+    for (RackLine& line : lines) line.size(4.0 + std::trunc(4.1 * rate));
     reset();
 }
 
