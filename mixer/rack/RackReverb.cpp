@@ -24,34 +24,53 @@ constexpr float kPolarity[3][8] = {
 constexpr float kInvSqrt8 = 0.35355339f;
 constexpr float kSqrt2 = 1.4142f;   // as the shelf formula writes it
 
-// Normalised Hadamard transform of order 8 in Sylvester order.
-inline void hadamard8(const float* y, float* out) {
+// Normalised Hadamard transform of order 8 in Sylvester order, each output times its sign.
+inline void hadamard8(const float* y, const float* sign, float* out) {
     const float a0 = y[0] + y[1] + y[2] + y[3], a1 = y[0] - y[1] + y[2] - y[3];
     const float a2 = y[0] + y[1] - y[2] - y[3], a3 = y[0] - y[1] - y[2] + y[3];
     const float b0 = y[4] + y[5] + y[6] + y[7], b1 = y[4] - y[5] + y[6] - y[7];
     const float b2 = y[4] + y[5] - y[6] - y[7], b3 = y[4] - y[5] - y[6] + y[7];
-    out[0] = (a0 + b0) * kInvSqrt8;
-    out[1] = (a1 + b1) * kInvSqrt8;
-    out[2] = (a2 + b2) * kInvSqrt8;
-    out[3] = (a3 + b3) * kInvSqrt8;
-    out[4] = (a0 - b0) * kInvSqrt8;
-    out[5] = (a1 - b1) * kInvSqrt8;
-    out[6] = (a2 - b2) * kInvSqrt8;
-    out[7] = (a3 - b3) * kInvSqrt8;
+    out[0] = (a0 + b0) * (kInvSqrt8 * sign[0]);
+    out[1] = (a1 + b1) * (kInvSqrt8 * sign[1]);
+    out[2] = (a2 + b2) * (kInvSqrt8 * sign[2]);
+    out[3] = (a3 + b3) * (kInvSqrt8 * sign[3]);
+    out[4] = (a0 - b0) * (kInvSqrt8 * sign[4]);
+    out[5] = (a1 - b1) * (kInvSqrt8 * sign[5]);
+    out[6] = (a2 - b2) * (kInvSqrt8 * sign[6]);
+    out[7] = (a3 - b3) * (kInvSqrt8 * sign[7]);
 }
 
-// Writes one frame into a diffuser, reads its eight taps and returns them transformed.
-inline void diffuse(RackLine& line, const float* in, const int* taps, const float* polarity,
-                    float* out) {
-    float* slot = line.frame(line.writeIndex);
-    for (int c = 0; c < 8; ++c) slot[c] = in[c];
-    line.writeIndex = (line.writeIndex + 1) & line.mask;
-    line.dirty = true;
-    float y[8];
-    for (int c = 0; c < 8; ++c) y[c] = line.frame(line.writeIndex - taps[c])[c];
-    hadamard8(y, out);
-    for (int c = 0; c < 8; ++c) out[c] *= polarity[c];
-}
+constexpr float kNoSign[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+
+// One line's buffer, mask and write position for the frame loop; every reverb line is written
+// exactly once per frame, so frame i of a call writes at base + i.
+struct LineView {
+    float* data;
+    int mask;
+    int base;
+    explicit LineView(RackLine& line) : data(line.buffer.get()), mask(line.mask), base(line.writeIndex) {}
+    float& at(int i) const { return data[(base + i) & mask]; }
+};
+
+// A diffuser for one call: its line and where each channel's tap reads at frame 0 (a tap of t
+// samples reads t - 1 frames behind the frame just written).
+struct DiffuserView {
+    float* data;
+    int mask;
+    int base;
+    int read[8];
+    DiffuserView(RackLine& line, const int* taps)
+        : data(line.buffer.get()), mask(line.mask), base(line.writeIndex) {
+        for (int c = 0; c < 8; ++c) read[c] = base + 1 - taps[c];
+    }
+    void run(int i, const float* in, const float* sign, float* out) const {
+        float* slot = data + ((base + i) & mask) * 8;
+        for (int c = 0; c < 8; ++c) slot[c] = in[c];
+        float y[8];
+        for (int c = 0; c < 8; ++c) y[c] = data[((read[c] + i) & mask) * 8 + c];
+        hadamard8(y, sign, out);
+    }
+};
 
 int stepTowards(int value, int target) { return value + (target > value) - (target < value); }
 
@@ -134,13 +153,20 @@ void RackReverb::process(float* left, float* right, int frames, const ReverbSett
     const int preDelay = state.preDelay;
     const int* taps = state.taps;
     const float shelfLow = c.h * c.h - 1.0f, shelfBand = (c.h - 1.0f) * kSqrt2;
+    const LineView pre[2] = {LineView(preLines[0]), LineView(preLines[1])};
+    const DiffuserView diff[3] = {DiffuserView(diffLines[0], taps), DiffuserView(diffLines[1], taps + 8),
+                                  DiffuserView(diffLines[2], taps + 16)};
+    const LineView fdn[8] = {LineView(fdnLines[0]), LineView(fdnLines[1]), LineView(fdnLines[2]),
+                             LineView(fdnLines[3]), LineView(fdnLines[4]), LineView(fdnLines[5]),
+                             LineView(fdnLines[6]), LineView(fdnLines[7])};
 
     for (int i = 0; i < frames; ++i) {
+        const int w = i;   // relative to each line's write position at the start of the call
         const float xL = left[i], xR = right[i];
-        preLines[0].write(xL);
-        preLines[1].write(xR);
-        const float dL = preLines[0].at(preLines[0].writeIndex - preDelay);
-        const float dR = preLines[1].at(preLines[1].writeIndex - preDelay);
+        pre[0].at(w) = xL;
+        pre[1].at(w) = xR;
+        const float dL = pre[0].at(w + 1 - preDelay);
+        const float dR = pre[1].at(w + 1 - preDelay);
 
         f.inFilter[0] += (dL - f.inFilter[0]) * (1.0f - c.ci);
         f.inFilter[1] += (dR - f.inFilter[1]) * (1.0f - c.ci);
@@ -150,42 +176,49 @@ void RackReverb::process(float* left, float* right, int frames, const ReverbSett
 
         const float spread[8] = {uL, uR, uL, uR, uL, -uR, -uL, uR};
         float d1[8], d2[8], t[8];
-        diffuse(diffLines[0], spread, taps, kPolarity[0], d1);
-        diffuse(diffLines[1], d1, taps + 8, kPolarity[1], d2);
-        diffuse(diffLines[2], d2, taps + 16, kPolarity[2], t);
+        diff[0].run(w, spread, kPolarity[0], d1);
+        diff[1].run(w, d1, kPolarity[1], d2);
+        diff[2].run(w, d2, kPolarity[2], t);
 
+        // Feedback lines are read at w - k before this frame's write at w.
         float e[8];
         for (int l = 0; l < 8; ++l) {
             const float length = c.length[l] + c.lengthStep[l] * static_cast<float>(i);
             const int k = static_cast<int>(length);
             const float fr = length - static_cast<float>(k);
-            const RackLine& line = fdnLines[l];
-            const float a = line.at(line.writeIndex - k);
-            const float y = a + (line.at(line.writeIndex - k - 1) - a) * fr;
+            const float a = fdn[l].at(w - k);
+            const float y = a + (fdn[l].at(w - k - 1) - a) * fr;
             f.damp[l] += (y - f.damp[l]) * (1.0f - c.cd);
             e[l] = c.gains[l] * f.damp[l];
         }
 
-        float w[2] = {0.4f * (t[0] + t[3] - t[4] + t[7]) + e[0] - e[2] + e[4] - e[6],
-                      0.4f * (t[1] - t[2] + t[5] + t[6]) + e[1] - e[3] + e[5] - e[7]};
+        float wet[2] = {0.4f * (t[0] + t[3] - t[4] + t[7]) + e[0] - e[2] + e[4] - e[6],
+                        0.4f * (t[1] - t[2] + t[5] + t[6]) + e[1] - e[3] + e[5] - e[7]};
         if (c.shelfOn) {
             for (int side = 0; side < 2; ++side) {
                 float& ic1 = f.shelf[2 * side];
                 float& ic2 = f.shelf[2 * side + 1];
-                const float band = ((w[side] - ic2) * c.g + ic1) * c.q;
+                const float band = ((wet[side] - ic2) * c.g + ic1) * c.q;
                 ic1 = 2.0f * band - ic1;
                 const float low = ic2 + c.g * band;
                 ic2 = 2.0f * low - ic2;
-                w[side] += shelfLow * low + shelfBand * band;
+                wet[side] += shelfLow * low + shelfBand * band;
             }
         }
 
         float feedback[8];
-        hadamard8(e, feedback);
-        for (int l = 0; l < 8; ++l) fdnLines[l].write(0.5f * t[l] + feedback[l]);
+        hadamard8(e, kNoSign, feedback);
+        for (int l = 0; l < 8; ++l) fdn[l].at(w) = 0.5f * t[l] + feedback[l];
 
-        left[i] = xL + (0.78f * w[0] - 0.35f * xL) * s.amount;
-        right[i] = xR + (0.78f * w[1] - 0.35f * xR) * s.amount;
+        left[i] = xL + (0.78f * wet[0] - 0.35f * xL) * s.amount;
+        right[i] = xR + (0.78f * wet[1] - 0.35f * xR) * s.amount;
     }
     filters = f;
+    auto advance = [frames](RackLine& line) {
+        line.writeIndex = (line.writeIndex + frames) & line.mask;
+        line.dirty = true;
+    };
+    for (RackLine& line : preLines) advance(line);
+    for (RackLine& line : diffLines) advance(line);
+    for (RackLine& line : fdnLines) advance(line);
 }
