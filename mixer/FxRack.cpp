@@ -120,10 +120,9 @@ void FxRack::process(float* left, float* right, int frames, FxRackParams& params
     if (left == nullptr || right == nullptr || frames <= 0) return;
     DenormalGuard denormals;
     const FxRackParams p = limitedRackParams(params);
-    const double bpm = std::isfinite(tempo) ? tempo : 120.0;
     for (int done = 0; done < frames; done += kChunkFrames) {
         const int n = std::min(kChunkFrames, frames - done);
-        processChunk(left + done, right + done, n, p, bpm);
+        processChunk(left + done, right + done, n, p, tempo);
     }
 }
 

@@ -56,6 +56,7 @@ float ModDelay::read(const RackLine& line, float delay) const {
 
 void ModDelay::process(float* left, float* right, int frames, int requestedMode, float rateHz,
                        float depth, float amount) {
+    requestedMode = std::clamp(requestedMode, 0, kChorusModeCount - 1);   // rows of the mode table
     const float n = static_cast<float>(frames);
     const float step = n / (rate * 0.004f);
     if (requestedMode == mode) {

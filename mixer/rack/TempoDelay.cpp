@@ -64,20 +64,22 @@ float TempoDelay::filtered(float y, int side, const Filter& f) {
 
 void TempoDelay::process(float* left, float* right, int frames, const TempoDelaySettings& s) {
     const float r = rate, n = static_cast<float>(frames);
-    const double seconds = s.timeIndex < 8 ? delayTimeBeats[s.timeIndex] * 60.0 / std::max(s.tempo, 20.0)
-                                           : s.freeMs * 0.001;
-    const float target = std::clamp(static_cast<float>(r * seconds), 32.0f, 4.0f * r);
+    const int timeIndex = std::clamp(s.timeIndex, 0, 8);   // 8 = the free time
+    const int wantedMode = std::clamp(s.mode, 0, 2), wantedFilter = std::clamp(s.filter, 0, 6);
+    const double bpm = std::isfinite(s.tempo) ? std::max(s.tempo, 20.0) : 120.0;
+    const double seconds = timeIndex < 8 ? delayTimeBeats[timeIndex] * 60.0 / bpm : s.freeMs * 0.001;
+    const float target = rack::inRange(static_cast<float>(r * seconds), 32.0f, 4.0f * r);
     if (currentDelay < 0.0f) currentDelay = target;
 
     const float step = n / (r * 0.004f);
-    if (s.mode == mode && s.filter == filter) {
+    if (wantedMode == mode && wantedFilter == filter) {
         modeFade = std::min(modeFade + step, 1.0f);
     } else {
         modeFade -= step;
         if (modeFade <= 0.0f) {
             modeFade = 0.0f;
-            mode = s.mode;
-            filter = s.filter;
+            mode = wantedMode;
+            filter = wantedFilter;
             for (float& v : state.svf) v = 0.0f;
         }
     }

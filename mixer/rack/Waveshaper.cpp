@@ -140,6 +140,7 @@ void Waveshaper::adoptType(int type, double quantiserLevels) {
 
 void Waveshaper::process(float* left, float* right, int frames, int type, float drive, float tone,
                          float amount) {
+    type = std::clamp(type, 0, kShapeTypeCount - 1);   // the gain table has one row per curve
     const float r = rate, w = drive;
     Call c{};
     c.type = type;
