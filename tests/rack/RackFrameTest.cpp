@@ -69,6 +69,31 @@ TEST(RackFrame, SilenceStaysExactlySilentWithTheReverbRunning) {
     }
 }
 
+TEST(RackFrame, NaNInputCountsAsSilenceAndLeavesNoTrace) {
+    FxRackPtr damaged = rackAt(kRate), clean = rackAt(kRate);
+    FxRackParams p = everyStageOn();
+    Stereo bad = both(noise(24000, 5)), good = bad;
+    for (int i = 1000; i < 1064; ++i) {
+        bad.left[i] = std::numeric_limits<float>::quiet_NaN();
+        good.left[i] = 0.0f;
+    }
+    const Stereo a = renderRack(*damaged, p, bad), b = renderRack(*clean, p, good);
+    EXPECT_EQ(a.left, b.left);
+    EXPECT_EQ(a.right, b.right);
+}
+
+TEST(RackFrame, ResetClearsEveryTail) {
+    FxRackPtr rack = rackAt(kRate);
+    FxRackParams p = everyStageOn();
+    p.shapeType = 0;
+    renderRack(*rack, p, both(noise(9600, 8)));
+    rack->reset();
+    const Stereo out = renderRack(*rack, p, Stereo(24000));
+    const std::vector<float> silence(24000, 0.0f);
+    EXPECT_EQ(out.left, silence);
+    EXPECT_EQ(out.right, silence);
+}
+
 TEST(RackFrame, AmountRisesOverTenMillisecondsAndTheDryShareFollowsIt) {
     FxRackPtr rack = rackAt(kRate);
     FxRackParams p = reverbOn();
