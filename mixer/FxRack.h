@@ -35,7 +35,6 @@ public:
     float amount(int id) const { return amounts[id]; }
     float fadeGain() const { return fade; }
     uint32_t currentOrder() const;
-    const RackReverb& reverbStage() const { return reverb; }
 
 private:
     void processChunk(float* left, float* right, int frames, const FxRackParams& p, double tempo);

@@ -16,7 +16,6 @@ struct RackLine {
     void size(double neededFrames, int channelsPerFrame = 1);
     void clear();
 
-    float* frame(int index) { return buffer.get() + (index & mask) * channels; }
     float at(int index) const { return buffer[index & mask]; }
     void write(float x) {
         buffer[writeIndex] = x;

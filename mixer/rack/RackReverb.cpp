@@ -161,12 +161,11 @@ void RackReverb::process(float* left, float* right, int frames, const ReverbSett
                              LineView(fdnLines[6]), LineView(fdnLines[7])};
 
     for (int i = 0; i < frames; ++i) {
-        const int w = i;   // relative to each line's write position at the start of the call
         const float xL = left[i], xR = right[i];
-        pre[0].at(w) = xL;
-        pre[1].at(w) = xR;
-        const float dL = pre[0].at(w + 1 - preDelay);
-        const float dR = pre[1].at(w + 1 - preDelay);
+        pre[0].at(i) = xL;
+        pre[1].at(i) = xR;
+        const float dL = pre[0].at(i + 1 - preDelay);
+        const float dR = pre[1].at(i + 1 - preDelay);
 
         f.inFilter[0] += (dL - f.inFilter[0]) * (1.0f - c.ci);
         f.inFilter[1] += (dR - f.inFilter[1]) * (1.0f - c.ci);
@@ -176,18 +175,18 @@ void RackReverb::process(float* left, float* right, int frames, const ReverbSett
 
         const float spread[8] = {uL, uR, uL, uR, uL, -uR, -uL, uR};
         float d1[8], d2[8], t[8];
-        diff[0].run(w, spread, kPolarity[0], d1);
-        diff[1].run(w, d1, kPolarity[1], d2);
-        diff[2].run(w, d2, kPolarity[2], t);
+        diff[0].run(i, spread, kPolarity[0], d1);
+        diff[1].run(i, d1, kPolarity[1], d2);
+        diff[2].run(i, d2, kPolarity[2], t);
 
-        // Feedback lines are read at w - k before this frame's write at w.
+        // Feedback lines are read k frames back, before this frame's write.
         float e[8];
         for (int l = 0; l < 8; ++l) {
             const float length = c.length[l] + c.lengthStep[l] * static_cast<float>(i);
             const int k = static_cast<int>(length);
             const float fr = length - static_cast<float>(k);
-            const float a = fdn[l].at(w - k);
-            const float y = a + (fdn[l].at(w - k - 1) - a) * fr;
+            const float a = fdn[l].at(i - k);
+            const float y = a + (fdn[l].at(i - k - 1) - a) * fr;
             f.damp[l] += (y - f.damp[l]) * (1.0f - c.cd);
             e[l] = c.gains[l] * f.damp[l];
         }
@@ -208,7 +207,7 @@ void RackReverb::process(float* left, float* right, int frames, const ReverbSett
 
         float feedback[8];
         hadamard8(e, kNoSign, feedback);
-        for (int l = 0; l < 8; ++l) fdn[l].at(w) = 0.5f * t[l] + feedback[l];
+        for (int l = 0; l < 8; ++l) fdn[l].at(i) = 0.5f * t[l] + feedback[l];
 
         left[i] = xL + (0.78f * wet[0] - 0.35f * xL) * s.amount;
         right[i] = xR + (0.78f * wet[1] - 0.35f * xR) * s.amount;
