@@ -79,7 +79,7 @@ TEST(Reverb, ImpulseGivesTheDryShareFirstAndTheWetAfterTheShortestPath) {
     EXPECT_EQ(first, path);
 }
 
-TEST(Reverb, OutputIsDryPlusWetScaledByTheAmount) {
+TEST(Reverb, OutputMovesLinearlyWithTheAmount) {
     const Stereo in = both(noise(8192, 5, 0.5f));
     RackReverb full, half, none;
     for (RackReverb* r : {&full, &half, &none}) r->prepare(48000.0f);
@@ -98,8 +98,9 @@ TEST(Reverb, DecayTimeFollowsTheDecaySetting) {
         reverb.prepare(48000.0f);
         const int frames = static_cast<int>(48000 * (decay * 1.5f + 0.5f));
         const std::vector<float> x = impulse(frames);
-        const Stereo out = renderReverb(reverb, settings(0.5f, decay), both(x));
-        EXPECT_NEAR(rt60(wetOf(out.left, x), 48000.0f), decay, 0.15f * decay) << decay;
+        const Stereo out = renderReverb(reverb, settings(0.8f, decay), both(x));   // size scale 1.36
+        const float measured = rt60(wetOf(out.left, x), 48000.0f);
+        EXPECT_NEAR(measured, decay, 0.15f * decay) << decay;
     }
 }
 
