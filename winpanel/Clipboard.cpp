@@ -8,10 +8,8 @@
 #include <cstring>
 #include <string_view>
 
-namespace {
-
-// Another program's block need not end in a zero: never read past its size.
-std::string readUnicodeBlock(HANDLE block) {
+std::string textOfUnicodeBlock(void* block) {
+    if (block == nullptr) return {};
     const SIZE_T bytes = GlobalSize(block);
     const auto* units = static_cast<const wchar_t*>(GlobalLock(block));
     if (units == nullptr) return {};
@@ -21,12 +19,10 @@ std::string readUnicodeBlock(HANDLE block) {
     return out;
 }
 
-}  // namespace
-
 std::string getClipboardText() {
     if (!OpenClipboard(nullptr)) return {};
     std::string text;
-    if (HANDLE block = GetClipboardData(CF_UNICODETEXT)) text = readUnicodeBlock(block);
+    if (HANDLE block = GetClipboardData(CF_UNICODETEXT)) text = textOfUnicodeBlock(block);
     CloseClipboard();
     return text;
 }

@@ -7,3 +7,7 @@
 std::string getClipboardText();
 // True only when the clipboard took the text.
 bool setClipboardText(const std::string& text);
+
+// The text of a CF_UNICODETEXT global block, read within the block's size: a block from another
+// program need not end in a zero.
+std::string textOfUnicodeBlock(void* block);
