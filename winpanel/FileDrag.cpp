@@ -72,6 +72,7 @@ HRESULT runFileDrag(const std::string& path) {
     result = item->BindToHandler(nullptr, BHID_DataObject, IID_IDataObject,
                                  reinterpret_cast<void**>(&data));
     if (SUCCEEDED(result)) {
+        ReleaseCapture();  // the drag tracks the mouse itself from here on
         FileDropSource source;
         DWORD effect = DROPEFFECT_NONE;
         result = DoDragDrop(data, &source, DROPEFFECT_COPY, &effect);

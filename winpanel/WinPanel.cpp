@@ -320,9 +320,11 @@ LRESULT WinPanel::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         if (searchBox != nullptr && reinterpret_cast<HWND>(lParam) == searchBox)
             events->onSearchKey(static_cast<int>(wParam));
         return 0;
-    case WM_NCDESTROY:
+    case WM_NCDESTROY: {
+        HWND window = hwnd;
         forgetDestroyedWindows();
-        return DefWindowProcW(hwnd, message, wParam, lParam);
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
     default:
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }

@@ -145,6 +145,65 @@ TEST_F(PanelWindowTest, NoEventReachesTheClientOnceTheWindowIsGone) {
     EXPECT_TRUE(events.log.empty());
 }
 
+TEST_F(PanelWindowTest, AHostThatDestroysItsWindowFirstLeavesAQuietPanel) {
+    panel.reset();
+    HWND host = CreateWindowExW(0, kTestWindowClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 300, 200,
+                                frame, nullptr, GetModuleHandleW(nullptr), nullptr);
+    panel = createPanelWindow(host, 300, 200, &events);
+    panel->beginTextEdit(L"5", 0, 0, 60, 22);
+    DestroyWindow(host);  // takes the panel window and its box with it
+    EXPECT_EQ(panel->getNativeHandle(), nullptr);
+    panel->invalidateAll();
+    panel->setMouseCapture(true);
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(panel->endTextEdit(), L"");
+    EXPECT_EQ(panel->showPopupMenu({MenuItem{}}, 0, 0), 0);
+    pumpUntilIdle();
+    EXPECT_TRUE(events.log.empty());
+    panel.reset();
+}
+
+// Stands in for the window in headless tests of the panel.
+class StubWindow final : public PanelWindow {
+public:
+    void* getNativeHandle() override { return nullptr; }
+    void invalidateAll() override {}
+    void invalidateRect(const DeviceRect&) override {}
+    void setMouseCapture(bool) override {}
+    void setCursor(int) override {}
+    void resize(int, int) override {}
+    int showPopupMenu(const std::vector<MenuItem>&, int, int) override { return 0; }
+    void beginTextEdit(const std::wstring&, int, int, int, int) override {}
+    std::wstring endTextEdit() override { return {}; }
+    void beginSearchBox(const std::wstring&, int, int, int, int) override {}
+    std::wstring getSearchText() override { return {}; }
+    void focusSearchBox() override {}
+    void endSearchBox() override {}
+    std::string openFileDialog(const std::vector<std::string>&) override { return {}; }
+    std::string saveFileDialog(const std::string&, const std::string&, const std::string&) override {
+        return {};
+    }
+    void showMessage(const wchar_t*) override {}
+    void dragFileOut(const std::string&) override {}
+};
+
+int stubWidth = 0;
+std::unique_ptr<PanelWindow> makeStubWindow(void*, int width, int, PanelEvents*) {
+    stubWidth = width;
+    return std::make_unique<StubWindow>();
+}
+
+TEST_F(PanelWindowTest, TheFactoryCanBeReplacedForHeadlessPanels) {
+    setPanelWindowFactory(makeStubWindow);
+    auto stub = createPanelWindow(nullptr, 1040, 708, &events);
+    setPanelWindowFactory(nullptr);
+    EXPECT_NE(dynamic_cast<StubWindow*>(stub.get()), nullptr);
+    EXPECT_EQ(stubWidth, 1040);
+    auto real = createPanelWindow(frame, 100, 100, &events);
+    EXPECT_NE(dynamic_cast<WinPanel*>(real.get()), nullptr);
+    EXPECT_NE(real->getNativeHandle(), nullptr);
+}
+
 TEST_F(PanelWindowTest, TheClassCanBeUnregisteredForAPluginUnload) {
     panel.reset();
     WNDCLASSEXW info = {};
