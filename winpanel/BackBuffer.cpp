@@ -32,7 +32,8 @@ bool BackBuffer::create(HDC reference, int w, int h) {
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    const CreateDibSectionFn make = createDibSection != nullptr ? createDibSection : CreateDIBSection;
+    const CreateDibSectionFn make =
+        createDibSection != nullptr ? createDibSection : CreateDIBSection;
     void* bits = nullptr;
     dib = make(reference, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (dib == nullptr || bits == nullptr) {
@@ -75,5 +76,6 @@ void BackBuffer::release() {
 
 const uint32_t* BackBuffer::row(int y) const {
     if (pixels == nullptr || y < 0 || y >= height) return nullptr;
-    return static_cast<const uint32_t*>(pixels) + static_cast<size_t>(y) * static_cast<size_t>(width);
+    const size_t offset = static_cast<size_t>(y) * static_cast<size_t>(width);
+    return static_cast<const uint32_t*>(pixels) + offset;
 }

@@ -4,6 +4,7 @@
 
 #include "winpanel/Gdiplus.h"
 
+#include <cstdint>
 #include <memory>
 
 class BackBuffer {

@@ -9,8 +9,8 @@ int getSystemDpiPercent() {
     using GetDpiForSystemFn = UINT(WINAPI*)();
     HMODULE user32 = GetModuleHandleW(L"user32");
     if (user32 == nullptr) return 100;
-    const auto getDpi =
-        reinterpret_cast<GetDpiForSystemFn>(reinterpret_cast<void*>(GetProcAddress(user32, "GetDpiForSystem")));
+    void* found = reinterpret_cast<void*>(GetProcAddress(user32, "GetDpiForSystem"));
+    const auto getDpi = reinterpret_cast<GetDpiForSystemFn>(found);
     if (getDpi == nullptr) return 100;
     return dpiToPercent(static_cast<int>(getDpi()));
 }
