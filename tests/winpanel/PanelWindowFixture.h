@@ -17,6 +17,7 @@ public:
     std::vector<std::string> log;  // mouse, wheel, drop and box events in order of arrival
     std::vector<bool> paints;      // fullRepaint of every onPaint
     int ticks = 0;
+    float scale = 1.0f;  // positions are logged as the panel sees them: device pixels / scale
     DeviceRect paintResult{0, 0, 1 << 20, 1 << 20};  // clipped by the window
     Gdiplus::Color fill{255, 255, 0, 0};
     std::function<void()> onUp;                      // runs inside onMouseUp
@@ -30,20 +31,20 @@ public:
     }
     void onTimer() override { ++ticks; }
     void onMouseDown(float x, float y, bool shift, bool ctrl, bool doubleClick) override {
-        add("down %g %g%s%s%s", x, y, shift ? " shift" : "", ctrl ? " ctrl" : "",
+        add("down %g %g%s%s%s", x / scale, y / scale, shift ? " shift" : "", ctrl ? " ctrl" : "",
             doubleClick ? " double" : "");
     }
     void onMouseMove(float x, float y, bool shift) override {
-        add("move %g %g%s", x, y, shift ? " shift" : "");
+        add("move %g %g%s", x / scale, y / scale, shift ? " shift" : "");
     }
     void onMouseUp() override {
         log.push_back("up");
         if (onUp) onUp();
     }
     void onMouseLeave() override { log.push_back("leave"); }
-    void onRightClick(float x, float y) override { add("right %g %g", x, y); }
+    void onRightClick(float x, float y) override { add("right %g %g", x / scale, y / scale); }
     void onMouseWheel(float x, float y, float notches, bool shift) override {
-        add("wheel %g %g %g%s", x, y, notches, shift ? " shift" : "");
+        add("wheel %g %g %g%s", x / scale, y / scale, notches, shift ? " shift" : "");
     }
     void onFileDropped(const std::string& path) override { log.push_back("drop " + path); }
     void onTextEditDone(bool commit) override {
@@ -74,6 +75,7 @@ void pumpFor(int milliseconds);
 class PanelWindowTest : public ::testing::Test {
 protected:
     // A 520 x 354 logical panel at 150 %.
+    static constexpr float kScale = 1.5f;
     static constexpr int kWidth = 780;
     static constexpr int kHeight = 531;
 

@@ -33,6 +33,21 @@ int countOf(const Log& log, const std::string& entry) {
 
 // The real pointer enters and leaves: the first move asks for a leave notice, the notice comes
 // once per visit.
+// Device positions come through unrounded, so the panel's division by its scale gives back the
+// logical point it drew at.
+TEST_F(PanelWindowTest, EventsLandOnTheLogicalPointsOfThePanelsScale) {
+    events.scale = kScale;
+    HWND w = panelHandle();
+    auto device = [](float logical) { return static_cast<int>(logical * kScale); };
+    SendMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, clientPoint(device(20), device(30)));
+    SendMessageW(w, WM_MOUSEMOVE, MK_LBUTTON, clientPoint(device(346), device(352)));
+    SendMessageW(w, WM_MOUSEMOVE, MK_LBUTTON, clientPoint(device(-4), device(-6)));
+    SendMessageW(w, WM_RBUTTONDOWN, MK_RBUTTON, clientPoint(device(518), device(352)));
+    SendMessageW(w, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), screenPoint(device(100), device(200)));
+    EXPECT_EQ(events.log, (Log{"down 20 30", "move 346 352", "move -4 -6", "right 518 352",
+                               "wheel 100 200 1"}));
+}
+
 TEST_F(PanelWindowTest, LeaveIsReportedOncePerVisit) {
     for (int visit = 1; visit <= 2; ++visit) {
         SetCursorPos(100 + visit, 100);
