@@ -7,7 +7,6 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/ApplyKit.h"
 #include "engine/HostParams.h"
 #include "engine/KitRecords.h"
 #include "grooves/GrooveState.h"
@@ -15,6 +14,8 @@
 #include "mixer/MasterBuses.h"
 #include "mixer/PadStrip.h"
 #include "synth/DrumVoice.h"
+
+struct GrooveLookup;   // engine/ApplyKit.h
 
 constexpr int kVoiceCount = 32;
 constexpr int kEventRingSize = 64;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ApplyKit.h"
 #include "engine/BuiltinKits.h"
 #include "engine/DrumEngine.h"
 #include "engine/KitBinary.h"

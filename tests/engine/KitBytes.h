@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/KitRecords.h"
+
 inline uint32_t u32At(const std::vector<uint8_t>& b, std::size_t at) {
     return static_cast<uint32_t>(b.at(at)) | static_cast<uint32_t>(b.at(at + 1)) << 8 |
            static_cast<uint32_t>(b.at(at + 2)) << 16 | static_cast<uint32_t>(b.at(at + 3)) << 24;
