@@ -8,34 +8,29 @@
 #include "engine/DrumEngine.h"
 #include "engine/KitCopy.h"
 #include "engine/Numeric.h"
+#include "grooves/GrooveTable.h"
 
 namespace {
 
-// Id ranges of the groove id scheme: main grooves, then variations, then feels.
-constexpr int kFirstVariationId = 4096;
-constexpr int kFirstFeelId = 16384;
-constexpr int kStylesPerGenre = 16;
-
 int noteOf(const DrumPad& pad) { return truncClamp(loadRelaxed(pad.values[PadRow::Note]), -1, 1000); }
+
+bool grooveInTable(int id) { return findGroove(id) >= 0; }
+
+int firstGrooveIdOfGenre(int genre) {
+    const int row = firstGrooveOfGenre(genre);
+    return row >= 0 ? grooveTable()[row].id : -1;
+}
 
 }  // namespace
 
+const GrooveLookup& grooveTableLookup() {
+    static constexpr GrooveLookup table{grooveInTable, firstGrooveIdOfGenre};
+    return table;
+}
+
 int remappedGrooveId(int id, int newGenre, const GrooveLookup& table) {
-    int style = 0;
-    if (id < kFirstVariationId) {
-        style = id % kStylesPerGenre;
-    } else if (id < kFirstFeelId) {
-        style = ((id - kFirstVariationId) / 8) % kStylesPerGenre;
-    } else {
-        style = ((id - kFirstFeelId) / 16) % kStylesPerGenre;
-    }
-    const int base = newGenre * kStylesPerGenre + style;
-    int candidate = base;
-    if (id >= kFirstFeelId) {
-        candidate = kFirstFeelId + 16 * base + (id - kFirstFeelId) % 16;
-    } else if (id >= kFirstVariationId) {
-        candidate = kFirstVariationId + 8 * base + (id - kFirstVariationId) % 8;
-    }
+    const int base = grooveBaseId(newGenre, grooveSlotOf(id));
+    const int candidate = grooveIdOnBase(id, base);
     if (table.exists(candidate)) return candidate;
     if (table.exists(base)) return base;
     return table.firstIdOfGenre(newGenre);
@@ -50,6 +45,8 @@ bool hasCustomNoteMapping(const DrumKit& kit) {
     }
     return false;
 }
+
+void DrumEngine::applyKit(const DrumKit& newKit) { applyKit(newKit, grooveTableLookup()); }
 
 void DrumEngine::applyKit(const DrumKit& newKit, const GrooveLookup& table) {
     auto copy = std::make_unique<DrumKit>(newKit);   // allocated before the lock is taken
@@ -81,3 +78,10 @@ void DrumEngine::requestBuiltinKit(int row) {
 }
 
 int DrumEngine::takeKitRequest() { return pendingKitRequest.exchange(-1, std::memory_order_acq_rel); }
+
+bool DrumEngine::applyRequestedKit() {
+    const int row = takeKitRequest();
+    if (row < 0) return false;
+    applyKit(buildBuiltinKit(row));
+    return true;
+}

@@ -10,7 +10,7 @@ struct GrooveLookup {
     int (*firstIdOfGenre)(int genre);   // -1 when the genre has no groove
 };
 
-// The groove table's answers (ApplyKitTable.cpp).
+// The built-in groove table's answers.
 const GrooveLookup& grooveTableLookup();
 
 // The id of the same kind of groove (main, variation k or feel k) of the same style slot in

@@ -12,6 +12,7 @@
 #include "engine/ApplyKit.h"
 #include "engine/BuiltinKits.h"
 #include "engine/DrumEngine.h"
+#include "grooves/GrooveTable.h"
 #include "tests/support/RealtimeProbe.h"
 
 namespace {
@@ -172,6 +173,46 @@ TEST(ApplyKit, EachApplyMovesTheChangeCounterByOne) {
     EXPECT_EQ(engine.changeCounter.load(), before + 2);
 }
 
+// The same against the built-in groove table and the real groove builder, from grooves that the
+// table holds: the new kit gets the same kind of groove on the same style when the table has it,
+// else that style's main groove, else the genre's first groove.
+TEST(ApplyKit, GroovesMoveAlongTheBuiltinGrooveTable) {
+    auto exists = [](int id) { return findGroove(id) >= 0; };
+    auto firstId = [](int genre) {
+        const int row = firstGrooveOfGenre(genre);
+        return row >= 0 ? grooveTable()[row].id : -1;
+    };
+    struct Case {
+        const char* what;
+        int fromKit, id, toKit;
+    };
+    const Case cases[] = {
+        {"House Main to Trap", 0, grooveBaseId(0, 0), 6},
+        {"House Main Fill to Trap", 0, grooveVariationId(grooveBaseId(0, 0), 5), 6},
+        {"House Fill (stand-alone) to Techno", 0, grooveBaseId(0, 4), 1},
+        {"Trap Drill to House", 6, grooveBaseId(6, 3), 0},
+        {"Orchestral Bolero to Afro", 16, grooveBaseId(16, 6), 13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(exists(c.id));
+        DrumEngine engine;
+        engine.applyKit(buildBuiltinKit(c.fromKit));
+        {
+            std::lock_guard<std::mutex> hold(engine.lock);
+            engine.loadGroove(c.id);
+        }
+        ASSERT_EQ(engine.groove.genre, c.fromKit);
+        const int base = grooveBaseId(c.toKit, grooveSlotOf(c.id));
+        const int sameKind = grooveIdOnBase(c.id, base);
+        const int expected = exists(sameKind) ? sameKind : exists(base) ? base : firstId(c.toKit);
+        engine.applyKit(buildBuiltinKit(c.toKit));
+        EXPECT_EQ(engine.groove.id, expected);
+        EXPECT_EQ(engine.groove.genre, expected >= 0 ? c.toKit : -1);
+        EXPECT_EQ(engine.groove.count > 0, expected >= 0);
+    }
+}
+
 TEST(KitRequest, AudioAndMidiThreadsHandOffWithoutLockingOrAllocating) {
     DrumEngine engine;
     EXPECT_EQ(engine.takeKitRequest(), -1);
@@ -192,9 +233,13 @@ TEST(KitRequest, AudioAndMidiThreadsHandOffWithoutLockingOrAllocating) {
     EXPECT_EQ(counts.blockingLocks, 0);
     EXPECT_EQ(engine.kit.builtinIndex(), -1) << "the requesting thread applies nothing";
 
-    const int row = engine.takeKitRequest();
-    EXPECT_EQ(row, 12);
-    EXPECT_EQ(engine.takeKitRequest(), -1) << "taking clears the request";
-    engine.applyKit(buildBuiltinKit(row), kFakeTable);
+    const int counter = engine.changeCounter.load();
+    EXPECT_TRUE(engine.applyRequestedKit());
     EXPECT_EQ(engine.kit.builtinIndex(), 12);
+    EXPECT_EQ(engine.changeCounter.load(), counter + 1);
+    EXPECT_FALSE(engine.applyRequestedKit()) << "taking clears the request";
+    EXPECT_EQ(engine.takeKitRequest(), -1);
+    engine.requestBuiltinKit(3);
+    EXPECT_EQ(engine.takeKitRequest(), 3);
+    EXPECT_EQ(engine.takeKitRequest(), -1);
 }

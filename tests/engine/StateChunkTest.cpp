@@ -10,6 +10,7 @@
 #include "engine/DrumEngine.h"
 #include "engine/ParamInfo.h"
 #include "engine/StateChunk.h"
+#include "grooves/GrooveTable.h"
 #include "tests/engine/KitBytes.h"
 
 namespace {
@@ -32,6 +33,7 @@ void fillEngine(DrumEngine& engine) {
     engine.flair.on = 1;
     engine.flair.seed = 123456789u;
     engine.flair.rows[2] = {8, 2, 1, 0.75f};
+    engine.loadGroove(grooveBaseId(0, 0));   // "House Main"
 }
 
 bool sameFlair(const FlairSettings& a, const FlairSettings& b) { return std::memcmp(&a, &b, sizeof(a)) == 0; }
@@ -83,6 +85,8 @@ TEST(StateChunk, SaveThenLoadRestoresEverythingAndStopsPlaying) {
     fillEngine(a);
     const std::vector<uint8_t> saved = a.saveState();
 
+    ASSERT_EQ(a.groove.id, 0);
+    ASSERT_GT(a.groove.count, 0);
     DrumEngine b;
     b.playing = true;
     const int before = b.changeCounter.load();
@@ -98,7 +102,8 @@ TEST(StateChunk, SaveThenLoadRestoresEverythingAndStopsPlaying) {
     EXPECT_EQ(b.kit.fxStateIndex(), 3);
     EXPECT_EQ(std::memcmp(b.kit.fxStates, a.kit.fxStates, sizeof(a.kit.fxStates)), 0);
     EXPECT_EQ(std::memcmp(b.kit.pads, a.kit.pads, sizeof(a.kit.pads)), 0);
-    EXPECT_EQ(b.groove.id, -1);
+    EXPECT_EQ(b.groove.id, 0);
+    EXPECT_EQ(b.groove.count, a.groove.count);
     EXPECT_EQ(b.saveState(), saved);
 }
 
