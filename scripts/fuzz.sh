@@ -14,12 +14,21 @@ trap 'rm -rf "$scratch"' EXIT
 findings=build/fuzz/findings
 mkdir -p "$findings"
 
+# name, binary, kept seed corpus (empty: none)
+targets=(
+    "kit_binary build/fuzz/fuzz/fuzz_kit_binary fuzz/corpus/kit_binary"
+    "load_state build/fuzz/fuzz/fuzz_load_state fuzz/corpus/load_state"
+    "index_values build/fuzz/fuzz/fuzz_index_values fuzz/corpus/index_values"
+    "groove_pattern build/fuzz/tests/grooves/groove_pattern_fuzz"
+)
+
 status=0
-for target in kit_binary load_state index_values; do
+for entry in "${targets[@]}"; do
+    read -r target binary seeds <<<"$entry"
     echo "=== fuzz $target (${seconds}s) ==="
     mkdir -p "$scratch/$target"
     # Bounded time, a hang limit per input and a cap on any single allocation.
-    if ! "build/fuzz/fuzz/fuzz_$target" "$scratch/$target" "fuzz/corpus/$target" \
+    if ! "$binary" "$scratch/$target" ${seeds:+"$seeds"} \
         -max_total_time="$seconds" -timeout=10 -malloc_limit_mb=64 -rss_limit_mb=1024 \
         -artifact_prefix="$findings/$target-" -print_final_stats=1 2>"$scratch/$target.log"; then
         tail -40 "$scratch/$target.log"
