@@ -43,7 +43,7 @@ DrumEngine::DrumEngine() : rackParams(std::make_unique<FxRackParams>()) { prepar
 
 DrumEngine::~DrumEngine() = default;
 
-void DrumEngine::prepare(double rate) {
+bool DrumEngine::prepare(double rate) {
     const double safeRate = sanitizedRate(rate);
     FxRackPtr newRack = makeFxRack(safeRate);   // built whole before it replaces the old one
     std::lock_guard<std::mutex> hold(lock);
@@ -53,6 +53,7 @@ void DrumEngine::prepare(double rate) {
     delayBus.prepare(sampleRate);
     limiter.prepare(sampleRate);
     reset();
+    return rack != nullptr;
 }
 
 void DrumEngine::reset() {
@@ -169,8 +170,8 @@ void DrumEngine::processBlock(float** outputs, int pairCount, int frames) {
     for (int c = 0; c < 2 * pairCount; ++c) {
         if (outputs[c] == nullptr) return;
     }
-    pairCount = std::min(pairCount, kMaxOutputPairs);
     clearOutputs(outputs, pairCount, frames);
+    pairCount = std::min(pairCount, kMaxOutputPairs);   // pairs beyond the 17 stay silent
     std::unique_lock<std::mutex> hold(lock, std::try_to_lock);
     if (!hold.owns_lock()) return;
 

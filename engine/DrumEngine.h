@@ -27,8 +27,9 @@ public:
     DrumEngine(const DrumEngine&) = delete;
     DrumEngine& operator=(const DrumEngine&) = delete;
 
-    // UI or host thread; blocks on the engine lock. Never from inside processBlock.
-    void prepare(double rate);
+    // UI or host thread; blocks on the engine lock. Never from inside processBlock. False when
+    // memory for the reverb bus ran out: the engine then plays without it.
+    bool prepare(double rate);
     // Caller holds the engine lock.
     void reset();
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/Numeric.h"
 #include "engine/ParamInfo.h"
 
 DrumLayer::DrumLayer() { std::copy(layerDefaults, layerDefaults + LayerRow::Count, values); }
@@ -45,17 +46,19 @@ DrumKit::DrumKit() {
 }
 
 int DrumKit::fxStateIndex() const {
-    float v = fxState;
+    float v = loadRelaxed(fxState);
     if (std::isnan(v)) return 0;
     v = roundHalfAway(std::clamp(v, -1.0f, 4.0f));
     return std::clamp(static_cast<int>(v), 0, kFxStateCount - 1);
 }
 
+// Live values may be stored by a host at the same time (single relaxed float stores), so the
+// copies between the live kit and its states read and write each float whole.
 void DrumKit::captureFxState(FxState& out) const {
-    std::copy(master + 1, master + 1 + kFxMasterCount, out.master);
+    copyRelaxed(out.master, master + 1, kFxMasterCount);
     for (int p = 0; p < kPadCount; ++p) {
-        out.sends[p].reverb = pads[p].values[PadRow::Reverb];
-        out.sends[p].delay = pads[p].values[PadRow::Delay];
+        out.sends[p].reverb = loadRelaxed(pads[p].values[PadRow::Reverb]);
+        out.sends[p].delay = loadRelaxed(pads[p].values[PadRow::Delay]);
     }
 }
 
@@ -63,12 +66,12 @@ void DrumKit::selectFxState(int n, bool store) {
     n = std::clamp(n, 0, kFxStateCount - 1);
     if (store) captureFxState(fxStates[fxStateIndex()]);
     const FxState& state = fxStates[n];
-    std::copy(state.master, state.master + kFxMasterCount, master + 1);
+    for (int i = 0; i < kFxMasterCount; ++i) storeRelaxed(master[1 + i], state.master[i]);
     for (int p = 0; p < kPadCount; ++p) {
-        pads[p].values[PadRow::Reverb] = state.sends[p].reverb;
-        pads[p].values[PadRow::Delay] = state.sends[p].delay;
+        storeRelaxed(pads[p].values[PadRow::Reverb], state.sends[p].reverb);
+        storeRelaxed(pads[p].values[PadRow::Delay], state.sends[p].delay);
     }
-    fxState = static_cast<float>(n);
+    storeRelaxed(fxState, static_cast<float>(n));
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <mutex>
 #include <thread>
@@ -124,8 +125,13 @@ TEST(EventQueue, ManyWritersWhileTheAudioThreadRuns) {
         });
     }
     for (std::thread& t : writers) t.join();
-    // Let the audio thread drain what is left, then stop it.
-    for (int spin = 0; spin < 2000 && f.engine.voiceSerial < kWriters * kHitsEach; ++spin) {
+    // Let the audio thread drain what is left, then stop it. The serial is audio-thread state:
+    // read it under the engine lock, as UI code would.
+    const auto started = [&] {
+        std::lock_guard<std::mutex> hold(f.engine.lock);
+        return f.engine.voiceSerial;
+    };
+    for (int spin = 0; spin < 2000 && started() < kWriters * kHitsEach; ++spin) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     stop = true;
@@ -133,6 +139,29 @@ TEST(EventQueue, ManyWritersWhileTheAudioThreadRuns) {
     f.process(32);
     EXPECT_EQ(f.engine.voiceSerial, static_cast<uint64_t>(kWriters * kHitsEach));
     EXPECT_EQ(f.engine.readIndex, kWriters * kHitsEach);
+}
+
+TEST(HostParameters, UnlockedStoresRaceCleanlyWithTheAudioThread) {
+    EngineFixture f;
+    std::atomic<bool> stop{false};
+    std::thread audio([&] {
+        float left[64], right[64];
+        float* outputs[2] = {left, right};
+        for (int block = 0; !stop; ++block) {
+            f.engine.queueHit(block % 64, 0.9f, false);
+            f.engine.processBlock(outputs, 1, 64);
+        }
+    });
+    for (int i = 0; i < 20000; ++i) {
+        f.engine.setHostParameter(i % kHostParamCount, static_cast<float>(i % 101) / 100.0f);
+    }
+    stop = true;
+    audio.join();
+    for (int id = 0; id < kHostParamCount; ++id) {
+        const float v = *f.engine.getHostParamPtr(id);
+        EXPECT_GE(v, hostParamInfo(id)->min);
+        EXPECT_LE(v, hostParamInfo(id)->max);
+    }
 }
 
 TEST(EventQueue, HeldHitMarksOnlyTheVoicesItStarted) {
