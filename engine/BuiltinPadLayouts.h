@@ -122,7 +122,7 @@ inline constexpr BuiltinPadSlot kBuiltinPadLayouts[kBuiltinLayoutKits][kBuiltinL
         {"Synth Kick", "kick"}, {"Zap Rim", "perc"}, {"Noise Snare", "snare"}, {"Digital Clap", "clap"},
         {"Bit Snare", "snare"}, {"Sine Tom Low", "tom"}, {"Tick Hat", "hat"}, {"Sine Tom Mid", "tom"},
         {"Glitch Hat", "hat"}, {"FM Tom", "tom"}, {"Noise Open Hat", "ohat"}, {"Sine Tom High", "tom"},
-        {"", ""}, {"Noise Crash", "cym"}, {"Blip", "perc"}, {"Metal Ride", "ride"},
+        {"", ""}, {"Noise Crash", "cym"}, {"Blip Tom", "tom"}, {"Metal Ride", "ride"},
         {"Bit Crush Hit", "perc"}, {"Chip Pulse", "perc"}, {"Chip Noise", "hat"}, {"Laser", "fx"},
         {"Click", "perc"}, {"Sub Drop", "kick"}, {"Glitch Stutter", "perc"}, {"Granular Pop", "perc"},
         {"", ""}, {"", ""}, {"", ""}, {"", ""}, {"", ""}, {"", ""}, {"", ""}, {"Noise Riser", "riser"},

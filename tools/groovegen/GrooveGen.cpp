@@ -16,6 +16,7 @@
 #include <cstring>
 #include <set>
 #include <string_view>
+#include <vector>
 
 namespace groovegen {
 
@@ -94,6 +95,9 @@ std::set<char> impossibleKinds(const StyleDef& s, const PatternGrid& main) {
     if (!hasBackbeatOnTwoAndFour(main, s.genre)) out.insert('H');
     const int keeper = timeKeeperKey(main, s.genre);
     if (keeper < 0 || !isHatPad(s.genre, keeper)) { out.insert('R'); out.insert('O'); }
+    // A groove that already crashes on its downbeat (a gong cycle, a chorus beat) has no crash to add.
+    for (const auto& entry : main.rows)
+        if (main.has(entry.first, 0) && std::string_view(kBuiltinPadLayouts[s.genre][entry.first % 100].category) == "cym") out.insert('C');
     return out;
 }
 
@@ -285,8 +289,8 @@ std::string rowName(const char* style, const char* variation) {
 
 bool isTriplet(float swing) { return swing < -0.3f; }
 
-// Keeps every row of a style distinct: a repeated pattern gets one quiet backbeat stroke more,
-// as late in the groove as there is room.
+// Keeps every row of a style distinct. A repeated pattern gets one quiet backbeat stroke more, as
+// late as there is room; rows meant to be thinner lose their last hit outside the kick instead.
 void makeDistinct(std::vector<GeneratedRow>& styleRows, int genre) {
     auto taken = [&](size_t upTo, const std::string& pattern) {
         for (size_t j = 0; j < upTo; ++j)
@@ -296,20 +300,30 @@ void makeDistinct(std::vector<GeneratedRow>& styleRows, int genre) {
     for (size_t i = 1; i < styleRows.size(); ++i) {
         if (!taken(i, styleRows[i].pattern)) continue;
         const PatternGrid grid = PatternGrid::parse(styleRows[i].pattern, static_cast<int>(styleRows[i].steps));
-        const int bb = backbeatKey(grid, genre);
-        bool done = false;
-        for (const int key : {bb >= 0 ? bb : 2, 2}) {
-            for (int s = grid.steps - 1; s > 0 && !done; --s) {
-                if (grid.has(key, s)) continue;
-                PatternGrid changed = grid;
-                changed.set(key, s, '.');
-                if (taken(i, changed.text())) continue;
-                styleRows[i].pattern = changed.text();
-                done = true;
-            }
-            if (done) break;
+        const bool thinner = styleRows[i].variationName == "Sparse" || styleRows[i].variationName == "Intro";
+        std::vector<PatternGrid> candidates;
+        if (thinner) {
+            for (const auto& [key, cells] : grid.rows)
+                for (int s = grid.steps - 1; s > 0; --s)
+                    if (!isKickPad(genre, key % 100) && grid.has(key, s)) {
+                        PatternGrid changed = grid;
+                        changed.set(key, s, '-');
+                        candidates.push_back(changed);
+                        break;
+                    }
+        } else {
+            const int bb = backbeatKey(grid, genre);
+            for (const int key : {bb >= 0 ? bb : 2, 2})
+                for (int s = grid.steps - 1; s > 0; --s)
+                    if (!grid.has(key, s)) {
+                        PatternGrid changed = grid;
+                        changed.set(key, s, '.');
+                        candidates.push_back(changed);
+                    }
         }
-        if (!done) fail("cannot make " + styleRows[i].name + " distinct");
+        const auto free = std::find_if(candidates.begin(), candidates.end(), [&](const PatternGrid& c) { return !taken(i, c.text()); });
+        if (free == candidates.end()) fail("cannot make " + styleRows[i].name + " distinct");
+        styleRows[i].pattern = free->text();
     }
 }
 

@@ -50,6 +50,39 @@ constexpr FillPhrase kFills[] = {
 constexpr int kFillCount = static_cast<int>(std::size(kFills));
 // Triplet feel: the fill sits on the beat and the last triplet of each beat.
 constexpr FillPhrase kTripletFill = {{{{2, "x--xx---"}, {14, "---x----"}, {11, "----x--x"}, {7, "-------X"}, {-1, ""}}}};
+// For grooves already thick with snare and toms: a roll with the toms answering it.
+constexpr FillPhrase kDenseFill = {{{{2, "x.x.xxXX"}, {14, "-x-x----"}, {11, "----x-x-"}, {7, "------xX"}, {5, "-------x"}}}};
+constexpr FillPhrase kDenseTripletFill = {{{{2, "x--xx--x"}, {14, "x--x----"}, {11, "----x--x"}, {7, "-------X"}, {5, "---x----"}}}};
+
+void clearWindow(PatternGrid& grid, int from, int to, int genre);
+
+int fillHits(const PatternGrid& grid, int from, int genre) {
+    int n = 0;
+    for (const auto& [key, cells] : grid.rows)
+        if (isFillPad(genre, key % 100))
+            for (int j = from; j < grid.steps; ++j) n += cells[static_cast<size_t>(j)] != '-' ? 1 : 0;
+    return n;
+}
+
+void playFill(PatternGrid& grid, int from, const FillPhrase& phrase, int genre) {
+    clearWindow(grid, from, grid.steps, genre);
+    for (const auto& [key, cells] : phrase.rows) {
+        if (key < 0) continue;
+        for (int j = 0; j < 8; ++j)
+            if (cellVelocity(cells[j]) > 0.0) grid.set(key, from + j, cells[j]);
+    }
+}
+
+double velocitySpread(const PatternGrid& grid) {
+    double sum = 0.0, squares = 0.0;
+    int n = 0;
+    for (const auto& entry : grid.rows)
+        for (char c : entry.second)
+            if (cellVelocity(c) > 0.0) { sum += cellVelocity(c); squares += cellVelocity(c) * cellVelocity(c); ++n; }
+    if (n == 0) return 0.0;
+    const double mean = sum / n;
+    return squares / n - mean * mean;
+}
 
 void clearWindow(PatternGrid& grid, int from, int to, int genre) {
     const int kick = kickKey(grid, genre);
@@ -180,7 +213,7 @@ PatternGrid deriveVariation(const PatternGrid& main, int k, const RuleContext& c
             break;
         }
         case 3: {  // Intro: kick and time keeper alone, the rest comes in with the last bar
-            const int until = n >= 32 ? last : n / 2;
+            const int until = n >= 32 ? last : 12;
             for (auto& [key, cells] : r.rows) {
                 const int pad = key % 100;
                 if (isKickPad(g, pad) || key == hat) continue;
@@ -195,22 +228,21 @@ PatternGrid deriveVariation(const PatternGrid& main, int k, const RuleContext& c
                         for (int j = 0; j < until; ++j) cells[static_cast<size_t>(j)] = '-';
             break;
         }
-        case 4: {  // Break: the kicks drop out but for the downbeat
+        case 4: {  // Break: the kicks drop out but for the downbeat, a lone downbeat goes too
             for (auto& [key, cells] : r.rows)
                 if (isKickPad(g, key % 100))
                     for (int j = 1; j < n; ++j) cells[static_cast<size_t>(j)] = '-';
+            if (r.rows == main.rows)
+                for (auto& [key, cells] : r.rows)
+                    if (isKickPad(g, key % 100)) cells[0] = '-';
             break;
         }
         case 5: {  // Fill: the last half bar becomes a fill down the drums
             const int from = n - 8;
-            clearWindow(r, from, n, g);
             const int index = ctx.fill >= 0 ? ctx.fill : (g * 7 + ctx.slot * 3) % kFillCount;
-            const FillPhrase& phrase = ctx.triplet ? kTripletFill : kFills[index % kFillCount];
-            for (const auto& [key, cells] : phrase.rows) {
-                if (key < 0) continue;
-                for (int j = 0; j < 8; ++j)
-                    if (cellVelocity(cells[j]) > 0.0) r.set(key, from + j, cells[j]);
-            }
+            playFill(r, from, ctx.triplet ? kTripletFill : kFills[index % kFillCount], g);
+            if (fillHits(r, from, g) <= fillHits(main, from, g))
+                playFill(r, from, ctx.triplet ? kDenseTripletFill : kDenseFill, g);
             break;
         }
         case 6: {  // Crash in: crash and kick together on the downbeat
@@ -270,7 +302,7 @@ PatternGrid deriveFeel(const PatternGrid& main, int k, const RuleContext& ctx) {
             break;
         }
         case 2: {  // Ghost notes: quiet backbeat strokes between the accents
-            const int key = bb >= 0 ? bb : 2;
+            const int key = bb >= 0 && categoryOf(g, bb) == "snare" ? bb : 2;
             static constexpr int kPlaces[3][4] = {{7, 9, 15, -1}, {3, 6, 10, 14}, {2, 7, 11, 15}};
             static constexpr int kTripletPlaces[4] = {3, 7, 11, 15};
             const int* places = ctx.triplet ? kTripletPlaces : kPlaces[ctx.slot % 3];
@@ -286,30 +318,37 @@ PatternGrid deriveFeel(const PatternGrid& main, int k, const RuleContext& ctx) {
                 for (int j = 0; j < n; ++j)
                     if (j % 2 == 1 && !(ctx.triplet && j % 4 == 3 && key == hat)) cells[static_cast<size_t>(j)] = '-';
             }
+            // Then the time keeper thins to the beat, a triplet one keeps its last triplet per half bar.
             if (r.hits() >= main.hits() && hat >= 0)
                 for (int j = 0; j < n; ++j)
-                    if (j % 4 != 0) r.set(hat, j, '-');
+                    if (ctx.triplet ? j % 8 == 3 || j % 16 == 7 : j % 4 != 0) r.set(hat, j, '-');
             if (r.hits() >= main.hits())
                 for (auto& [key, cells] : r.rows)
                     if (!isKickPad(g, key % 100) && key != bb)
                         for (int j = 0; j < n; ++j)
                             if (j % 8 != 0) cells[static_cast<size_t>(j)] = '-';
+            // A groove of kicks and backbeats alone keeps only the kicks on one and three.
+            for (const int keep : {2, 8})
+                if (r.hits() >= main.hits() && kick >= 0)
+                    for (int j = 0; j < n; ++j)
+                        if (j % keep != 0) r.set(kick, j, '-');
             break;
         }
         case 4: {  // Open hats: the time keeper opens on the off-beat eighths
             if (hat >= 0)
                 for (int j = 0; j < n; ++j)
-                    if (j % 4 == 2 && r.has(hat, j)) {
+                    if (j % 4 == 2 && r.has(hat, j) && !r.has(kOpenHatPad, j)) {
                         const char c = r.get(hat, j);
                         r.set(hat, j, '-');
                         r.set(kOpenHatPad, j, c == '.' ? 'o' : c);
                     }
+            // Off-beats already open: the sixteenth before beats two and four opens as well.
             if (r.hitsOf(kOpenHatPad) <= main.hitsOf(kOpenHatPad))
-                for (int b = 0; b < n; b += 16) {
-                    const int s = b + (ctx.triplet ? 15 : 14);
-                    if (hat >= 0) r.set(hat, s, '-');
-                    r.set(kOpenHatPad, s, 'x');
-                }
+                for (int j = 0; j < n; ++j)
+                    if (j % 8 == 3 && !r.has(kOpenHatPad, j)) {
+                        if (hat >= 0) r.set(hat, j, '-');
+                        r.set(kOpenHatPad, j, 'o');
+                    }
             break;
         }
         case 5: {  // Ride: the time keeper moves to the ride
@@ -348,6 +387,15 @@ PatternGrid deriveFeel(const PatternGrid& main, int k, const RuleContext& ctx) {
                     else if (key != bb && j % 4 == 0) c = 'X';
                     else if (c != '.') c = softer(c);
                 }
+            }
+            // Where that evens things out, only one and three stay loud and the rest turns to ghosts.
+            if (velocitySpread(r) <= velocitySpread(main)) {
+                r = main;
+                for (auto& [key, cells] : r.rows)
+                    for (int j = 0; j < n; ++j) {
+                        char& c = cells[static_cast<size_t>(j)];
+                        if (c != '-') c = (j % 8 == 0 || (key == bb && j % 8 == 4)) ? 'X' : '.';
+                    }
             }
             break;
         }
