@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "grooves/GrooveBuilder.h"
 #include "tests/groovetable/GrooveGrid.h"
 #include "tools/groovegen/GrooveGen.h"
 
@@ -83,6 +84,19 @@ TEST(GrooveTableContent, StepsSwingAndFeelCounts) {
     EXPECT_EQ(steps, (std::map<unsigned, int>{{16, 1078}, {32, 2368}, {48, 2}, {64, 487}}));
     EXPECT_EQ(tripletRows, 148);
     EXPECT_EQ(withoutFeel, 885);
+}
+
+TEST(GrooveTableContent, LongestTextAndMostHits) {
+    size_t longest = 0;
+    int mostHits = 0;
+    GrooveState built;
+    for (const GrooveInfo& row : grooveTable()) {
+        longest = std::max(longest, std::strlen(row.pattern));
+        buildGroove(row.id, built, GrooveSpeed::Normal, kAsWritten, 0.0f, nullptr, ~0ull);
+        mostHits = std::max(mostHits, built.count);
+    }
+    EXPECT_EQ(longest, 672u);
+    EXPECT_EQ(mostHits, 175) << "doubled hits counted twice";
 }
 
 TEST(GrooveTableContent, PadsSoundInTheGenresKitAndDoubleStrokesAreRollsOfDrums) {
