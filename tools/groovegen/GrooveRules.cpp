@@ -84,11 +84,18 @@ double velocitySpread(const PatternGrid& grid) {
     return squares / n - mean * mean;
 }
 
+// The clave and the bells that carry a Latin or West African groove's timeline never stop.
+bool isTimelinePad(int genre, int pad) {
+    return (genre == 12 && (pad == 23 || pad == 15 || pad == 22)) || (genre == 13 && pad == 15);
+}
+
 void clearWindow(PatternGrid& grid, int from, int to, int genre) {
     const int kick = kickKey(grid, genre);
-    for (auto& [key, cells] : grid.rows)
+    for (auto& [key, cells] : grid.rows) {
+        if (isTimelinePad(genre, key)) continue;
         for (int j = from; j < to; ++j)
             if (!(key == kick && j == from)) cells[static_cast<size_t>(j)] = '-';
+    }
 }
 
 void moveHit(PatternGrid& grid, int key, int from, int to) {
@@ -216,7 +223,7 @@ PatternGrid deriveVariation(const PatternGrid& main, int k, const RuleContext& c
             const int until = n >= 32 ? last : 12;
             for (auto& [key, cells] : r.rows) {
                 const int pad = key % 100;
-                if (isKickPad(g, pad) || key == hat) continue;
+                if (isKickPad(g, pad) || key == hat || isTimelinePad(g, key)) continue;
                 for (int j = 0; j < until; ++j) cells[static_cast<size_t>(j)] = '-';
             }
             if (hat >= 0)
@@ -224,7 +231,7 @@ PatternGrid deriveVariation(const PatternGrid& main, int k, const RuleContext& c
                     if (j % 4 != 0) r.set(hat, j, '-');
             if (r.hits() >= main.hits())
                 for (auto& [key, cells] : r.rows)
-                    if (!isKickPad(g, key % 100))
+                    if (!isKickPad(g, key % 100) && !isTimelinePad(g, key))
                         for (int j = 0; j < until; ++j) cells[static_cast<size_t>(j)] = '-';
             break;
         }
