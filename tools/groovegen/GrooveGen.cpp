@@ -266,7 +266,7 @@ void balanceSteps(std::vector<RowPlan>& rows) {
     for (int pass = 0; pass < 3 && count(16) > kRowsOf16Steps; ++pass)
         for (RowPlan& r : rows)
             if (count(16) > kRowsOf16Steps && r.steps == 16 && r.style >= 0 && mayStretch(r) && r.k == std::array{5, 3, 6}[pass]) r.steps = 32;
-    if (std::getenv("GROOVEGEN_LOOSE") == nullptr && (count(16) != kRowsOf16Steps || count(64) != kRowsOf64Steps))
+    if (count(16) != kRowsOf16Steps || count(64) != kRowsOf64Steps)
         fail("step counts: 16 x " + std::to_string(count(16)) + ", 64 x " + std::to_string(count(64)));
 }
 
@@ -275,7 +275,7 @@ void balanceFeel(std::vector<RowPlan>& rows, const std::vector<StylePlan>& plans
     // Tight rows of styles played with a human feel keep a trace of it, from the last genre back.
     for (auto it = rows.rbegin(); it != rows.rend() && zeros() > kRowsWithoutFeel; ++it)
         if (it->style >= 0 && it->feel && it->k == 0 && plans[static_cast<size_t>(it->style)].def->feel >= 0.2f) it->feelValue = 0.1f;
-    if (std::getenv("GROOVEGEN_LOOSE") == nullptr && zeros() != kRowsWithoutFeel) fail("rows without feel: " + std::to_string(zeros()));
+    if (zeros() != kRowsWithoutFeel) fail("rows without feel: " + std::to_string(zeros()));
 }
 
 std::string rowName(const char* style, const char* variation) {
