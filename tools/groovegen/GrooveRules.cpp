@@ -349,8 +349,13 @@ PatternGrid deriveFeel(const PatternGrid& main, int k, const RuleContext& ctx) {
                         r.set(hat, j, '-');
                         r.set(kOpenHatPad, j, c == '.' ? 'o' : c);
                     }
-            // Off-beats already open: the sixteenth before beats two and four opens as well.
-            if (r.hitsOf(kOpenHatPad) <= main.hitsOf(kOpenHatPad))
+            // Off-beats already open: a drum kit's second open hat swells into every bar line, other
+            // kits open the sixteenth before beats two and four as well.
+            constexpr int kSecondOpenHatPad = 26;
+            if (r.hitsOf(kOpenHatPad) <= main.hitsOf(kOpenHatPad) && categoryOf(g, kSecondOpenHatPad) == "ohat" &&
+                main.hitsOf(kSecondOpenHatPad) == 0) {
+                for (int b = 0; b < n; b += 16) r.set(kSecondOpenHatPad, b + (ctx.triplet ? 15 : 14), 'o');
+            } else if (r.hitsOf(kOpenHatPad) <= main.hitsOf(kOpenHatPad))
                 for (int j = 0; j < n; ++j)
                     if (j % 8 == 3 && !r.has(kOpenHatPad, j)) {
                         if (hat >= 0) r.set(hat, j, '-');
