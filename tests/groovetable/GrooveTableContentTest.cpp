@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "engine/BuiltinKits.h"
 #include "grooves/GrooveBuilder.h"
 #include "tests/groovetable/GrooveGrid.h"
 #include "tools/groovegen/GrooveGen.h"
@@ -120,6 +121,21 @@ TEST(GrooveTableContent, PadsSoundInTheGenresKitAndDoubleStrokesAreRollsOfDrums)
         }
     }
     EXPECT_EQ(doubledPads, rollPads);
+}
+
+// Against the kits as built: a pad has sound when it has a name or a layer switched on.
+TEST(GrooveTableContent, EveryPadAGroovePlaysSoundsInTheBuiltGenreKit) {
+    bool sounds[kGrooveGenreCount][kPadCount] = {};
+    for (int g = 0; g < kGrooveGenreCount; ++g) {
+        const DrumKit kit = buildBuiltinKit(g);
+        for (int p = 0; p < kPadCount; ++p) {
+            sounds[g][p] = kit.pads[p].name[0] != '\0';
+            for (const DrumLayer& layer : kit.pads[p].layers) sounds[g][p] = sounds[g][p] || layer.isOn();
+            EXPECT_EQ(sounds[g][p], p < kBuiltinLayoutPads && kBuiltinPadLayouts[g][p].name[0] != 0) << g << "/" << p;
+        }
+    }
+    for (const GrooveInfo& row : grooveTable())
+        for (const auto& entry : Grid::of(row).rows) EXPECT_TRUE(sounds[row.genre][entry.first % 100]) << row.name;
 }
 
 TEST(GrooveTableContent, NoTwoRowsOfAStyleAreAlike) {
