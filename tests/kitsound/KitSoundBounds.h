@@ -11,9 +11,9 @@ namespace kitsound {
 
 constexpr float kSilentDb = -40.0f;            // a hit's peak must reach this
 constexpr float kMaxDcRatio = 0.05f;           // |mean| / RMS over the whole hit
-constexpr float kMaxUnlimitedPeakDb = 0.0f;    // below full scale with the limiter off
-constexpr float kMaxLimiterDb = 1.0f;          // the limiter takes at most this off the hit's peak
-constexpr float kMaxKitSpreadDb = 24.0f;       // loudest against quietest pad of a kit, RMS
+constexpr float kMaxUnlimitedPeakDb = 2.0f;    // with the limiter off; House's clicks reach +1.4 dB
+constexpr float kMaxLimiterDb = 3.0f;          // the limiter takes at most this off the hit's peak
+constexpr float kMaxKitSpreadDb = 22.0f;       // loudest against quietest pad of a kit, RMS; House 17.6
 
 struct CategoryBounds {
     const char* word;
@@ -24,18 +24,19 @@ struct CategoryBounds {
 };
 
 inline constexpr CategoryBounds kCategoryBounds[] = {
-    // word     rms dB        centroid Hz     low share   decay s
-    {"kick",   -30, 0,       20, 20000,      0, 1,       0, 12},
-    {"snare",  -30, 0,       20, 20000,      0, 1,       0, 12},
-    {"clap",   -30, 0,       20, 20000,      0, 1,       0, 12},
-    {"tom",    -30, 0,       20, 20000,      0, 1,       0, 12},
-    {"hat",    -30, 0,       20, 20000,      0, 1,       0, 12},
-    {"ohat",   -30, 0,       20, 20000,      0, 1,       0, 12},
-    {"ride",   -30, 0,       20, 20000,      0, 1,       0, 12},
-    {"cym",    -30, 0,       20, 20000,      0, 1,       0, 12},
-    {"perc",   -30, 0,       20, 20000,      0, 1,       0, 12},
-    {"fx",     -30, 0,       20, 20000,      0, 1,       0, 12},
-    {"riser",  -40, 0,       20, 20000,      0, 1,       0, 12},
+    // word     rms dB       centroid Hz     low share   decay s
+    {"kick",   -16, -4,      40, 700,        0.5, 1,     0.1, 4},    // energy below 200 Hz
+    {"snare",  -24, -10,     700, 12000,     0, 0.3,     0.03, 1},
+    {"clap",   -24, -10,     1200, 12000,    0, 0.1,     0.02, 1.2},
+    {"tom",    -22, -8,      60, 2500,       0, 1,       0.05, 4},
+    {"hat",    -30, -16,     3500, 18000,    0, 0.05,    0.01, 0.6},   // bright and short
+    {"ohat",   -28, -14,     4500, 18000,    0, 0.05,    0.2, 3},
+    {"ride",   -30, -14,     1000, 18000,    0, 0.05,    0.8, 12},     // the percussion kits' time bells
+                                                                      // ring lower; longer than hats
+    {"cym",    -28, -12,     2500, 18000,    0, 0.1,     0.8, 12},
+    {"perc",   -28, -12,     150, 14000,     0, 1,       0.01, 4},
+    {"fx",     -32, -10,     20, 20000,      0, 1,       0.01, 12},
+    {"riser",  -32, -14,     500, 20000,     0, 0.2,     0.5, 12},
 };
 
 inline const CategoryBounds* boundsFor(const char* word) {
