@@ -67,7 +67,7 @@ bool writeKitSheet(const std::string& folder, const std::string& stem, const std
         ok = run("convert " + quoted(base + "-wave.pgm") + " " + quoted(base + "-spec.png") +
                  " -append -background white -gravity north -splice 0x18 -pointsize 13 -annotate +0+2 " +
                  quoted(pads[i].label) + " " + quoted(base + ".png")) && ok;
-        tiles += " " + quoted(base + ".png");
+        tiles.append(" ").append(quoted(base + ".png"));
     }
     if (!tiles.empty()) {
         ok = run("montage" + tiles + " -tile 8x -geometry +4+4 " + quoted(folder + "/" + stem + ".png")) && ok;

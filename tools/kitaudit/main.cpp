@@ -1,7 +1,7 @@
 // Kit audit: renders every pad of every built-in kit, prints its measurements and draws one
 // sheet of waveforms and spectrograms per kit.
 // Usage: tumbrello_kitaudit [--out FOLDER] [--no-pictures] [--quick] [ROW ...]
-//   --quick: velocity 1.0 and "Dry" only, at most 4 s per hit.
+//   --quick: velocity 1.0 only, at most 4 s per hit.
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -90,7 +90,7 @@ KitSummary auditKit(int row, const Options& options) {
     KitSummary summary;
     std::vector<SheetPad> sheet;
     const std::vector<float> velocities = options.quick ? std::vector<float>{1.0f} : std::vector<float>{1.0f, 0.5f};
-    const std::vector<int> states = options.quick ? std::vector<int>{0} : std::vector<int>{0, 2};
+    const std::vector<int> states = {0, 2};
     const float maxSeconds = options.quick ? 4.0f : 12.0f;
     for (int pad = 0; pad < kBuiltinPadLines; ++pad) {
         const char* line = builtinKits[row].padLines[pad];
