@@ -1,7 +1,6 @@
 // Measures one rendered pad hit of a kit: what the kit audit prints and the kit sound tests check.
 #pragma once
 
-#include <string>
 #include <vector>
 
 #include "engine/KitRecords.h"
