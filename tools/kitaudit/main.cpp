@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/BuiltinKits.h"
@@ -115,9 +116,11 @@ KitSummary auditKit(int row, const Options& options) {
             }
         }
         if (options.pictures) {
-            char label[64];
-            std::snprintf(label, sizeof(label), "%d %s (%s)", pad, kit.pads[pad].name, word.c_str());
-            sheet.push_back({label, renderPadOffline(kit, pad, 1.0f, kRate, 4.0f)});
+            std::vector<float> hit = renderPadOffline(kit, pad, 1.0f, kRate, 4.0f);
+            char label[80];
+            std::snprintf(label, sizeof(label), "%d %s (%s, %.2f s)", pad, kit.pads[pad].name, word.c_str(),
+                          static_cast<double>(hit.size() / 2) / kRate);
+            sheet.push_back({label, std::move(hit)});
         }
     }
     if (options.pictures) {
