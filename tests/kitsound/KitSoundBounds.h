@@ -13,6 +13,7 @@ constexpr float kSilentDb = -40.0f;            // a hit's peak must reach this
 constexpr float kMaxDcRatio = 0.05f;           // |mean| / RMS over the whole hit
 constexpr float kMaxUnlimitedPeakDb = 2.0f;    // with the limiter off; House's clicks reach +1.4 dB
 constexpr float kMaxLimiterDb = 3.0f;          // the limiter takes at most this off the hit's peak
+constexpr float kMaxMixLimiterDb = 6.0f;       // the same in "Mix", whose compressor lifts clicks; House 5.5
 constexpr float kMaxKitSpreadDb = 22.0f;       // loudest against quietest pad of a kit, RMS; House 17.6
 
 struct CategoryBounds {

@@ -60,14 +60,18 @@ std::string categoryWord(const char* line) {
     return second == nullptr ? std::string(first + 1) : std::string(first + 1, second);
 }
 
-std::string flagsOf(const PadMeasurement& m, const std::string& word, bool checkBounds, bool checkLength) {
+std::string flagsOf(const PadMeasurement& m, const std::string& word, int state, bool checkBounds,
+                    bool checkLength) {
     std::string flags;
     auto add = [&](const char* flag) { flags += flags.empty() ? flag : std::string(",") + flag; };
     if (!m.finite) return "NAN";
     if (m.peakDb < kitsound::kSilentDb) add("SILENT");
     if (m.dcRatio > kitsound::kMaxDcRatio) add("DC");
-    if (m.unlimitedPeakDb > kitsound::kMaxUnlimitedPeakDb) add("CLIP");
-    if (m.unlimitedPeakDb - m.peakDb > kitsound::kMaxLimiterDb) add("LIMIT");
+    // "Mix" runs the kit's compressor, glue and tape, which lift clicks above full scale also in
+    // House, so it is held to its own limit.
+    const bool dry = state == 0;
+    if (dry && m.unlimitedPeakDb > kitsound::kMaxUnlimitedPeakDb) add("CLIP");
+    if (m.unlimitedPeakDb - m.peakDb > (dry ? kitsound::kMaxLimiterDb : kitsound::kMaxMixLimiterDb)) add("LIMIT");
     if (checkLength && m.hitMaxLength) add("LONG");
     if (checkBounds) {
         const kitsound::CategoryBounds* bounds = kitsound::boundsFor(word.c_str());
@@ -103,7 +107,7 @@ KitSummary auditKit(int row, const Options& options) {
                 const PadRenderSetup setup{kRate, velocity, state, maxSeconds};
                 const PadMeasurement m = measurePad(kit, pad, setup);
                 const bool reference = velocity == 1.0f && state == 0;
-                const std::string flags = flagsOf(m, word, reference, !options.quick);
+                const std::string flags = flagsOf(m, word, state, reference, !options.quick);
                 if (reference) {
                     summary.loudestDb = std::max(summary.loudestDb, m.rmsDb);
                     summary.quietestDb = std::min(summary.quietestDb, m.rmsDb);
