@@ -33,7 +33,8 @@ bool writeWaveform(const std::string& path, const std::vector<float>& mono) {
             return static_cast<int>(std::lround(y));
         };
         for (int y = row(hi); y <= row(lo); ++y) pixels[y * kWaveWidth + x] = 40;
-        pixels[(kWaveHeight / 2) * kWaveWidth + x] = std::min<unsigned char>(pixels[(kWaveHeight / 2) * kWaveWidth + x], 160);
+        unsigned char& axis = pixels[(kWaveHeight / 2) * kWaveWidth + x];
+        axis = std::min<unsigned char>(axis, 160);
     }
     std::ofstream out(path, std::ios::binary);
     out << "P5\n" << kWaveWidth << ' ' << kWaveHeight << "\n255\n";

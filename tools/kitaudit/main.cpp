@@ -149,7 +149,8 @@ int main(int argc, char** argv) {
                 "vel", "fx", "peak", "unlim", "rms", "centr", "domin", "low", "dec40", "flags");
     std::vector<std::pair<int, KitSummary>> summaries;
     for (int row : options.rows) summaries.push_back({row, auditKit(row, options)});
-    std::printf("\nsummary (velocity 1.0, \"Dry\"): kit, pads, RMS range of the loudest and quietest pad, flagged pads\n");
+    std::printf("\nsummary (velocity 1.0, \"Dry\"): kit, pads, RMS range of the quietest and loudest pad, "
+                "flagged pads\n");
     for (const auto& [row, s] : summaries) {
         std::printf("%-15s %2d pads  rms %6.1f .. %6.1f dB (spread %4.1f dB)  %d flagged\n", builtinKits[row].name,
                     s.pads, s.quietestDb, s.loudestDb, s.loudestDb - s.quietestDb, s.flagged);
