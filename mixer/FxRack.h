@@ -4,7 +4,11 @@
 #include <memory>
 
 struct FxRackParams {
+    float reverbSize = 0.0f;
+    float reverbDecay = 0.0f;
+    float reverbDamping = 0.0f;
     float reverbAmount = 0.0f;
+    float reverbLowCut = 0.0f;
 };
 
 class FxRack {
