@@ -20,7 +20,7 @@ float finiteOrZero(float x) { return std::isfinite(x) ? x : 0.0f; }
 }  // namespace
 
 bool DelayBus::prepare(float rate) {
-    const int32_t wanted = static_cast<int32_t>(rate * 4.2f) + 8;
+    const int32_t wanted = static_cast<int32_t>(static_cast<double>(rate) * 4.2) + 8;
     std::unique_ptr<float[]> left(new (std::nothrow) float[wanted]());
     std::unique_ptr<float[]> right(new (std::nothrow) float[wanted]());
     const bool ok = left && right;
