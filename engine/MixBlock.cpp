@@ -1,7 +1,9 @@
 // Mixing one sub-block: pads through their strips onto their output pairs, the reverb and delay
 // buses, the master chain of the main pair, the alignment of pairs 1-16, meters and idle detection.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/DrumEngine.h"
 #include "engine/Numeric.h"
@@ -55,18 +57,21 @@ MixSettings readSettings(const DrumKit& kit, double tempo) {
     return s;
 }
 
-// Drops samples that are not finite or absurdly large.
+// Drops samples that are not finite or absurdly large (written as a select, so it vectorises).
 void dropInsaneSamples(float* x, int n) {
     for (int i = 0; i < n; ++i) {
-        if (!(std::fabs(x[i]) <= kSaneSignal)) x[i] = 0.0f;
+        const float v = x[i];
+        x[i] = std::fabs(v) <= kSaneSignal ? v : 0.0f;
     }
 }
 
+// Tests the exponent bits of every sample; no early exit, so the loop stays branch-free.
 bool allFinite(const float* x, int n) {
+    uint32_t bad = 0;
     for (int i = 0; i < n; ++i) {
-        if (!std::isfinite(x[i])) return false;
+        bad |= (std::bit_cast<uint32_t>(x[i]) & 0x7f800000u) == 0x7f800000u ? 1u : 0u;
     }
-    return true;
+    return bad == 0;
 }
 
 float aggroMakeupDb(float aggro, int fx) {

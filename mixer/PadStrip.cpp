@@ -14,6 +14,7 @@ constexpr float kEqOnDb = 0.05f;
 constexpr float kShaperOn = 0.01f;
 constexpr float kLowShelfHz = 110.0f;
 constexpr float kHighShelfHz = 7000.0f;
+constexpr float kDbPerOctave = 6.0205999f;   // 20 log10(2)
 
 enum GritType { Drive = 0, Crush = 1, Fold = 2 };
 
@@ -123,13 +124,15 @@ void PadStrip::process(float* buffer, int frames, const float* padValues, float 
     const bool gritOn = gritAmount > 0.001f;
     const GritConstants grit = gritConstants(padValues[PadRow::Grit], gritAmount, sr);
     const float dcCoef = 75.398224f / sr;   // 2 pi * 12 Hz
+    const float dcKeep = 1.0f - dcCoef;
 
     float dc = dcState, fast = envFast, slow = envSlow, hold = peakHold;
     float phase = crushPhase, held = crushHeld;
     StripSvf f = svf;
+    Biquad low = eq[0], mid = eq[1], high = eq[2];
     for (int i = 0; i < frames; ++i) {
         float x = buffer[i];
-        dc += (x - dc) * dcCoef;
+        dc = dc * dcKeep + x * dcCoef;   // dc += (x - dc) * d, with one multiply on the state's path
         x -= dc;
 
         if (shaperOn) {
@@ -137,12 +140,13 @@ void PadStrip::process(float* buffer, int frames, const float* padValues, float 
             hold = std::max(hold * cHold, v);
             fast += (v - fast) * (1.0f - cFast);
             slow += (v - slow) * (1.0f - cSlow);
-            const float attackDb = 20.0f * std::log10((fast + 1e-6f) / (slow + 1e-6f));
-            const float sustainDb = 20.0f * std::log10((hold + 1e-6f) / (slow + 1e-6f));
+            // 20 log10 r written as 20 log10(2) log2 r: the same decibels, a cheaper logarithm.
+            const float attackDb = kDbPerOctave * std::log2((fast + 1e-6f) / (slow + 1e-6f));
+            const float sustainDb = kDbPerOctave * std::log2((hold + 1e-6f) / (slow + 1e-6f));
             float gainDb = std::clamp(sustainDb, 0.0f, 30.0f) * sustain * 0.45f +
                            std::clamp(attackDb, 0.0f, 18.0f) * punch * 0.8f;
             gainDb = std::clamp(gainDb, -30.0f, 18.0f);
-            x *= std::exp2(gainDb / 6.02f);
+            x *= std::exp2(gainDb / 6.02f);   // the shaper counts 6.02 dB per doubling
         }
 
         if (gritOn) {
@@ -171,9 +175,7 @@ void PadStrip::process(float* buffer, int frames, const float* padValues, float 
         }
 
         if (eqOn) {
-            x = eq[0].process(x);
-            x = eq[1].process(x);
-            x = eq[2].process(x);
+            x = high.process(mid.process(low.process(x)));
         }
         buffer[i] = x;
     }
@@ -184,4 +186,7 @@ void PadStrip::process(float* buffer, int frames, const float* padValues, float 
     crushPhase = phase;
     crushHeld = held;
     svf = f;
+    eq[0] = low;
+    eq[1] = mid;
+    eq[2] = high;
 }
