@@ -11,11 +11,13 @@
 namespace {
 
 // The hit as the mixer receives it before pan: the voice rendered alone through a default strip.
-std::vector<float> padReference(const DrumEngine& engine, int pad, int frames) {
+// Called before the engine's hit, with the layer values as the hit plays them (AGGRO reshapes them).
+std::vector<float> padReference(const DrumEngine& engine, int pad, int frames, const float* playedValues = nullptr) {
     DrumVoice voice;
     voice.prepare(engine.sampleRate);
     float values[LayerRow::Count];
-    std::copy(engine.kit.pads[pad].layers[0].values, engine.kit.pads[pad].layers[0].values + LayerRow::Count, values);
+    const float* source = playedValues != nullptr ? playedValues : engine.kit.pads[pad].layers[0].values;
+    std::copy(source, source + LayerRow::Count, values);
     voice.start(values, 1.0f, pad, 0, engine.voiceStarts + 1, engine.voiceSerial + 1);
     voice.gateSamples = 0;
     PadStrip strip;
@@ -113,6 +115,48 @@ TEST(MixBlock, PanLawAndLevelInDecibels) {
         const float tol = 1e-5f * analysis::peak(ref) * std::max(1.0f, c.wantLeft + c.wantRight);
         EXPECT_LT(maxError(r.left(), ref, f.latency(), c.wantLeft), tol) << c.pan << " " << c.levelDb;
         EXPECT_LT(maxError(r.right(), ref, f.latency(), c.wantRight), tol) << c.pan << " " << c.levelDb;
+    }
+}
+
+TEST(MixBlock, MasterVolumeAddsTheSelectedStatesGain) {
+    SKIP_WHILE_VOICES_ARE_SILENT();
+    struct Case { float volumeDb, stateGainDb, wantGain; };
+    const Case cases[] = {
+        {0.0f, -6.0f, 0.501187f}, {3.0f, 3.0f, 1.995262f}, {-59.9f, 12.0f, 0.0f}, {-20.0f, 0.0f, 0.1f},
+    };
+    for (const Case& c : cases) {
+        MixFixture f;
+        f.engine->kit.master[MasterRow::Volume] = c.volumeDb;
+        f.engine->kit.fxStates[2].gain = c.stateGainDb;   // "Mix", the selected state
+        f.engine->kit.fxStates[1].gain = 12.0f;           // not selected: no effect
+        const std::vector<float> ref = padReference(*f.engine, 0, 4800);
+        const Render r = f.render(4800, 1, {0});
+        EXPECT_LT(maxError(r.left(), ref, f.latency(), kCentreGain * c.wantGain), 1e-5f * analysis::peak(ref))
+            << c.volumeDb << " " << c.stateGainDb;
+    }
+}
+
+// Below half, AGGRO closes the tone low-pass (20 kHz down to 3 kHz) and applies its make-up row.
+TEST(MixBlock, LowAggroDarkensAndAppliesTheMakeUpOfItsRow) {
+    SKIP_WHILE_VOICES_ARE_SILENT();
+    struct Case { float aggro; int state; float makeUpDb; };
+    const Case cases[] = {{0.0f, 2, 0.2f}, {0.2f, 2, -0.97f}, {0.45f, 2, -0.24f}, {0.2f, 0, -0.89f}, {0.0f, 0, 0.0f}};
+    for (const Case& c : cases) {
+        MixFixture f;
+        f.engine->kit.aggro = c.aggro;
+        f.engine->kit.fxState = static_cast<float>(c.state);
+        // The same hit on a twin engine shows the layer values as AGGRO reshapes them.
+        MixFixture twin;
+        twin.engine->kit.aggro = c.aggro;
+        twin.engine->triggerPad(0, 1.0f, 0);
+        std::vector<float> want = padReference(*f.engine, 0, 4800, twin.engine->voices[0].values);
+        const float down = (0.5f - c.aggro) * 2.0f;
+        const float coef = 1.0f - std::exp(-6.28318531f * (20000.0f - 17000.0f * down) / f.engine->sampleRate);
+        float z = 0.0f;
+        for (float& x : want) x = z += (x - z) * coef;
+        const Render r = f.render(4800, 1, {0});
+        const float gain = kCentreGain * std::pow(10.0f, c.makeUpDb / 20.0f);
+        EXPECT_LT(maxError(r.left(), want, f.latency(), gain), 2e-5f * analysis::peak(want)) << c.aggro << " " << c.state;
     }
 }
 
