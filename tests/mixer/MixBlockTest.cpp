@@ -137,26 +137,27 @@ TEST(MixBlock, MasterVolumeAddsTheSelectedStatesGain) {
 }
 
 // Below half, AGGRO closes the tone low-pass (20 kHz down to 3 kHz) and applies its make-up row.
+// The same hit routed to pair 1 of a twin engine is the pad before the master chain.
 TEST(MixBlock, LowAggroDarkensAndAppliesTheMakeUpOfItsRow) {
     SKIP_WHILE_VOICES_ARE_SILENT();
     struct Case { float aggro; int state; float makeUpDb; };
     const Case cases[] = {{0.0f, 2, 0.2f}, {0.2f, 2, -0.97f}, {0.45f, 2, -0.24f}, {0.2f, 0, -0.89f}, {0.0f, 0, 0.0f}};
     for (const Case& c : cases) {
-        MixFixture f;
-        f.engine->kit.aggro = c.aggro;
-        f.engine->kit.fxState = static_cast<float>(c.state);
-        // The same hit on a twin engine shows the layer values as AGGRO reshapes them.
-        MixFixture twin;
-        twin.engine->kit.aggro = c.aggro;
-        twin.engine->triggerPad(0, 1.0f, 0);
-        std::vector<float> want = padReference(*f.engine, 0, 4800, twin.engine->voices[0].values);
+        MixFixture f, twin;
+        for (MixFixture* e : {&f, &twin}) {
+            e->engine->kit.aggro = c.aggro;
+            e->engine->kit.fxState = static_cast<float>(c.state);
+        }
+        twin.pad(0)[PadRow::Output] = 1.0f;
+        std::vector<float> want = twin.render(4800, 17, {0}).left(1);
         const float down = (0.5f - c.aggro) * 2.0f;
         const float coef = 1.0f - std::exp(-6.28318531f * (20000.0f - 17000.0f * down) / f.engine->sampleRate);
         float z = 0.0f;
         for (float& x : want) x = z += (x - z) * coef;
         const Render r = f.render(4800, 1, {0});
-        const float gain = kCentreGain * std::pow(10.0f, c.makeUpDb / 20.0f);
-        EXPECT_LT(maxError(r.left(), want, f.latency(), gain), 2e-5f * analysis::peak(want)) << c.aggro << " " << c.state;
+        EXPECT_LT(maxError(r.left(), want, 0, std::pow(10.0f, c.makeUpDb / 20.0f)), 2e-5f * analysis::peak(want))
+            << c.aggro << " " << c.state;
+        EXPECT_GT(analysis::peak(want), 0.0f);
     }
 }
 
