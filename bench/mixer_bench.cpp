@@ -1,8 +1,10 @@
-// Real-time factors of the mix: a busy kit with every bus on, an idle engine whose tails have
-// ended, and the limiter alone at 48 and 192 kHz. 48 kHz, 128-frame blocks unless named.
+// Real-time factors of the mix: a busy kit with every bus on (a dense pattern and the "House Main"
+// groove), an idle engine whose tails have ended, and the limiter alone at 48 and 192 kHz.
+// 48 kHz, 128-frame blocks unless named.
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <mutex>
 #include <random>
 #include <vector>
 
@@ -13,11 +15,11 @@ namespace {
 constexpr int kRate = 48000;
 constexpr int kBlock = 128;
 
-// Sixteen pads of two layers with sends, the "Big" state, compressor, glue, tape and AGGRO drive;
+// Twenty-four pads of two layers with sends, the "Big" state, compressor, glue, tape and AGGRO drive;
 // with `fullStrips` every strip stage of every pad is on as well (filter, grit, shaper, EQ).
 void busyKit(DrumEngine& engine, bool fullStrips) {
     DrumKit& kit = engine.kit;
-    for (int p = 0; p < 16; ++p) {
+    for (int p = 0; p < 24; ++p) {
         for (int j = 0; j < 2; ++j) {
             float* layer = kit.pads[p].layers[j].values;
             layer[LayerRow::On] = 1.0f;
@@ -63,6 +65,29 @@ void BM_BusyKit(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(blocks) * kBlock / kRate, benchmark::Counter::kIsRate);
 }
 
+// The "House Main" groove played by the same kit.
+void BM_HouseMainGroove(benchmark::State& state) {
+    auto engine = std::make_unique<DrumEngine>();
+    engine->prepare(kRate);
+    busyKit(*engine, state.range(0) != 0);
+    {
+        std::lock_guard<std::mutex> hold(engine->lock);
+        engine->loadGroove(0);
+    }
+    engine->followHost = false;
+    engine->playing = true;
+    std::vector<float> left(kBlock), right(kBlock);
+    float* outputs[2] = {left.data(), right.data()};
+    long blocks = 0;
+    for (auto _ : state) {
+        engine->processBlock(outputs, 1, kBlock);
+        benchmark::DoNotOptimize(left[0]);
+        ++blocks;
+    }
+    state.counters["realtime"] =
+        benchmark::Counter(static_cast<double>(blocks) * kBlock / kRate, benchmark::Counter::kIsRate);
+}
+
 void BM_IdleEngineAfterTails(benchmark::State& state) {
     auto engine = std::make_unique<DrumEngine>();
     engine->prepare(kRate);
@@ -70,9 +95,6 @@ void BM_IdleEngineAfterTails(benchmark::State& state) {
     std::vector<float> left(kBlock), right(kBlock);
     float* outputs[2] = {left.data(), right.data()};
     for (int p = 0; p < 16; ++p) engine->queueHit(p, 1.0f, false);
-    for (int i = 0; i < 20 * kRate / kBlock && !engine->idle; ++i) engine->processBlock(outputs, 1, kBlock);
-    // Placeholder voices never end: stop them, so that the buses' tails can run out.
-    for (DrumVoice& voice : engine->voices) voice.active = false;
     for (int i = 0; i < 60 * kRate / kBlock && !engine->idle; ++i) engine->processBlock(outputs, 1, kBlock);
     if (!engine->idle) state.SkipWithError("the engine never went idle");
     long blocks = 0;
@@ -110,5 +132,6 @@ void BM_Limiter(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_BusyKit)->ArgName("fullStrips")->Arg(0)->Arg(1);
+BENCHMARK(BM_HouseMainGroove)->ArgName("fullStrips")->Arg(0)->Arg(1);
 BENCHMARK(BM_IdleEngineAfterTails);
 BENCHMARK(BM_Limiter)->Arg(48000)->Arg(192000);
