@@ -173,4 +173,22 @@ TEST(DelayBus, ResetClearsTheLinesButKeepsTheDelayInUse) {
     EXPECT_EQ(analysis::peak(out.left), 0.0f);
 }
 
+TEST(DelayBus, OneCallOfSixtyFourEqualsSixtyFourCallsOfOne) {
+    const float rate = 48000.0f;
+    const Stereo in = burst(64 * 470, rate, 1, 0.5f);
+    const Master m(0, 0.7f, 0.3f, 1);
+    auto render = [&](int step) {
+        DelayBus bus;
+        bus.prepare(rate);
+        Stereo out{std::vector<float>(in.left.size()), std::vector<float>(in.left.size())};
+        for (std::size_t i = 0; i < in.left.size(); i += step) {
+            bus.process(&in.left[i], &in.right[i], &out.left[i], &out.right[i], step, m.v, 133.0);
+        }
+        return out;
+    };
+    const Stereo whole = render(64), single = render(1);
+    EXPECT_EQ(whole.left, single.left);
+    EXPECT_EQ(whole.right, single.right);
+}
+
 }  // namespace

@@ -215,3 +215,28 @@ TEST(Limiter, NonFiniteInputsBecomeSilenceAndTheStateStaysSound) {
 }
 
 }  // namespace
+
+namespace {
+
+// The master chain's per-sample blocks give the same output in 64-frame calls as in single frames.
+TEST(MasterBlocks, OneCallOfSixtyFourEqualsSixtyFourCallsOfOne) {
+    const float rate = 48000.0f;
+    const std::vector<float> source = roughSignal(64 * 40, 9);
+    auto compressed = [&](int step) {
+        BusCompressor comp;
+        std::vector<float> l = source, r = source;
+        for (std::size_t i = 0; i < l.size(); i += step) comp.process(&l[i], &r[i], step, 0.8f, 4.0f, 0.002f, 0.1f, 0.9f, rate);
+        return l;
+    };
+    auto limited = [&](int step) {
+        auto limiter = std::make_unique<Limiter>();
+        limiter->prepare(rate);
+        std::vector<float> l = source, r = source;
+        for (std::size_t i = 0; i < l.size(); i += step) limiter->process(&l[i], &r[i], step, true);
+        return l;
+    };
+    EXPECT_EQ(compressed(64), compressed(1));
+    EXPECT_EQ(limited(64), limited(1));
+}
+
+}  // namespace
