@@ -8,6 +8,7 @@
 #include "engine/DrumEngine.h"
 #include "engine/Numeric.h"
 #include "engine/ParamInfo.h"
+#include "synth/FastMath.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ void tapeStage(float* x, int n, float amount, float& state, float sr) {
     const float norm = m / std::sqrt(k);
     float z = state;
     for (int i = 0; i < n; ++i) {
-        const float y = (std::tanh(k * x[i] + b) - tanhB) * norm;
+        const float y = (tanhFast(k * x[i] + b) - tanhB) * norm;
         z += (y - z) * (1.0f - a);
         x[i] += (z - x[i]) * amount;
     }
@@ -108,7 +109,7 @@ void tapeStage(float* x, int n, float amount, float& state, float sr) {
 void aggroDrive(float* x, int n, float up) {
     const float k = 1.0f + 6.0f * up * up;
     const float out = (1.0f - 0.6f * up) / std::tanh(k);
-    for (int i = 0; i < n; ++i) x[i] = std::tanh(k * x[i]) * out;
+    for (int i = 0; i < n; ++i) x[i] = tanhFast(k * x[i]) * out;
 }
 
 // One-pole low-pass from 20 kHz (down 0) to 3 kHz (down 1), fully wet.

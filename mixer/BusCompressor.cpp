@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "synth/FastMath.h"
+
 void BusCompressor::process(float* left, float* right, int frames, float amount, float ratio, float attack,
                             float release, float mix, float sampleRate) {
     if (!(amount > 0.001f)) {
@@ -17,12 +19,13 @@ void BusCompressor::process(float* left, float* right, int frames, float amount,
     const float cr = std::exp(-1.0f / (release * sampleRate));
     float env = std::isfinite(envelope) ? envelope : 0.0f;
     for (int i = 0; i < frames; ++i) {
-        const float level = 20.0f * std::log10(std::max(std::fabs(left[i]), std::fabs(right[i])) + 1e-9f);
+        // 20 log10 written as 20 log10(2) log2: the same decibels, a cheaper logarithm.
+        const float level = 6.0205999f * std::log2(std::max(std::fabs(left[i]), std::fabs(right[i])) + 1e-9f);
         const float over = level - threshold;
         const float want = over > 0.0f ? slope * over : 0.0f;
         env = want + (env - want) * (want > env ? ca : cr);
         // Bus compressors count 6.02 dB per doubling.
-        const float gain = (std::exp2((makeUp - env) / 6.02f) - 1.0f) * mix + 1.0f;
+        const float gain = (exp2Fast((makeUp - env) / 6.02f) - 1.0f) * mix + 1.0f;
         left[i] *= gain;
         right[i] *= gain;
     }

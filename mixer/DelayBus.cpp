@@ -9,6 +9,7 @@
 #include "engine/KitRecords.h"
 #include "engine/Numeric.h"
 #include "engine/ParamInfo.h"
+#include "synth/FastMath.h"
 
 namespace {
 
@@ -113,11 +114,11 @@ void DelayBus::process(const float* inLeft, const float* inRight, float* outLeft
         const float xR = finiteOrZero(inRight[i]);
         float wL, wR;
         if (pingPong) {
-            wL = std::tanh((xL + xR) * 0.5f + eR * fb);
-            wR = std::tanh(eL * fb);
+            wL = tanhFast((xL + xR) * 0.5f + eR * fb);
+            wR = tanhFast(eL * fb);
         } else {
-            wL = std::tanh(xL + eL * fb);
-            wR = std::tanh(xR + eR * fb);
+            wL = tanhFast(xL + eL * fb);
+            wR = tanhFast(xR + eR * fb);
         }
         lineL[writeIndex] = wL;
         lineR[writeIndex] = wR;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/KitRecords.h"
+#include "synth/FastMath.h"
 
 namespace {
 
@@ -146,12 +147,12 @@ void PadStrip::process(float* buffer, int frames, const float* padValues, float 
             float gainDb = std::clamp(sustainDb, 0.0f, 30.0f) * sustain * 0.45f +
                            std::clamp(attackDb, 0.0f, 18.0f) * punch * 0.8f;
             gainDb = std::clamp(gainDb, -30.0f, 18.0f);
-            x *= std::exp2(gainDb / 6.02f);   // the shaper counts 6.02 dB per doubling
+            x *= exp2Fast(gainDb / 6.02f);   // the shaper counts 6.02 dB per doubling
         }
 
         if (gritOn) {
             if (grit.type == Drive) {
-                x = std::tanh(grit.driveGain * x) * grit.invSqrtDrive * grit.driveOut;
+                x = tanhFast(grit.driveGain * x) * grit.invSqrtDrive * grit.driveOut;
             } else if (grit.type == Crush) {
                 phase += 1.0f;
                 if (phase >= grit.crushPeriod) {
