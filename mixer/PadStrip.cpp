@@ -39,6 +39,14 @@ GritConstants gritConstants(float gritValue, float amount, float sr) {
     return g;
 }
 
+// A level ratio in decibels limited to 0 .. ceilingDb. A ratio of 1 or less is 0 dB after the
+// limit, so the logarithm only runs for a rise; NaN still takes it and stays NaN.
+inline float shaperDb(float ratio, float ceilingDb) {
+    if (ratio <= 1.0f) return 0.0f;
+    // 20 log10 r written as 20 log10(2) log2 r: the same decibels, a cheaper logarithm.
+    return std::clamp(kDbPerOctave * std::log2(ratio), 0.0f, ceilingDb);
+}
+
 }  // namespace
 
 void designBiquad(Biquad& section, int kind, float frequency, float gainDb, float sampleRate) {
@@ -141,11 +149,10 @@ void PadStrip::process(float* buffer, int frames, const float* padValues, float 
             hold = std::max(hold * cHold, v);
             fast += (v - fast) * (1.0f - cFast);
             slow += (v - slow) * (1.0f - cSlow);
-            // 20 log10 r written as 20 log10(2) log2 r: the same decibels, a cheaper logarithm.
-            const float attackDb = kDbPerOctave * std::log2((fast + 1e-6f) / (slow + 1e-6f));
-            const float sustainDb = kDbPerOctave * std::log2((hold + 1e-6f) / (slow + 1e-6f));
-            float gainDb = std::clamp(sustainDb, 0.0f, 30.0f) * sustain * 0.45f +
-                           std::clamp(attackDb, 0.0f, 18.0f) * punch * 0.8f;
+            const float slowRef = slow + 1e-6f;
+            float gainDb = 0.0f;
+            if (sustain != 0.0f) gainDb += shaperDb((hold + 1e-6f) / slowRef, 30.0f) * sustain * 0.45f;
+            if (punch != 0.0f) gainDb += shaperDb((fast + 1e-6f) / slowRef, 18.0f) * punch * 0.8f;
             gainDb = std::clamp(gainDb, -30.0f, 18.0f);
             x *= exp2Fast(gainDb / 6.02f);   // the shaper counts 6.02 dB per doubling
         }

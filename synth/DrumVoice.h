@@ -116,6 +116,9 @@ private:
     void initCymbal(float tuneAsGiven, float spreadAsGiven, float velocity);
     void updatePitch(double t);
     void updateModeCoefficients(float pitch);
+    template <int Model>
+    bool renderFrames(float* out, int frames);
+    template <int Model>
     float body(float att);
     float analogBody(float f);
     float fmBody(float f);
