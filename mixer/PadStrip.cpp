@@ -154,7 +154,8 @@ void PadStrip::process(float* buffer, int frames, const float* padValues, float 
             if (sustain != 0.0f) gainDb += shaperDb((hold + 1e-6f) / slowRef, 30.0f) * sustain * 0.45f;
             if (punch != 0.0f) gainDb += shaperDb((fast + 1e-6f) / slowRef, 18.0f) * punch * 0.8f;
             gainDb = std::clamp(gainDb, -30.0f, 18.0f);
-            x *= exp2Fast(gainDb / 6.02f);   // the shaper counts 6.02 dB per doubling
+            // The shaper counts 6.02 dB per doubling; 0 dB is a gain of exactly 1, so it is skipped.
+            if (gainDb != 0.0f) x *= exp2Fast(gainDb / 6.02f);
         }
 
         if (gritOn) {

@@ -95,7 +95,7 @@ void DrumVoice::start(const float layerValues[LayerRow::Count], float velocity, 
 
     for (float& p : metalPhase) p = 0.5f * drawRandom(rng) + 0.5f;
 
-    for (ModalMode& mode : modes) mode = ModalMode{};
+    modes = ModalBank{};
     modeCount = 0;
     noiseFilter.reset();
     snapFilter.reset();
@@ -281,7 +281,8 @@ bool DrumVoice::renderFrames(float* out, int frames) {
     const float drive = values[LayerRow::Drive];
 
     for (int i = 0; i < frames; ++i) {
-        const double t = static_cast<double>(sampleCount) * dt;
+        // Through a signed count (exact below 2^63): one conversion instruction instead of a branch.
+        const double t = static_cast<double>(static_cast<int64_t>(sampleCount)) * dt;
         const int c = pitchCounter;
         pitchCounter = c - 1;
         if (c <= 0) {

@@ -17,7 +17,6 @@ enum : int { Low, Band, High, Clap };
 }
 
 constexpr int kStringLineLength = 4096;
-constexpr int kMaxModes = 12;
 constexpr int kMetalOscillators = 6;
 
 class DrumVoice {
@@ -70,7 +69,7 @@ public:
     float phase = 0.0f;
     float phase2 = 0.0f;
     float metalPhase[kMetalOscillators] = {};
-    ModalMode modes[kMaxModes];
+    ModalBank modes;
     Svf noiseFilter;
     Svf snapFilter;
     Svf bodyFilterA;
