@@ -39,6 +39,32 @@ GritConstants gritConstants(float gritValue, float amount, float sr) {
     return g;
 }
 
+// Drive, Crush or Fold; the Crush keeps its hold counter and value in phase and held.
+void addGrit(float* buffer, int frames, const GritConstants& grit, float& crushPhase, float& crushHeld) {
+    if (grit.type == Drive) {
+        for (int i = 0; i < frames; ++i) {
+            buffer[i] = tanhFast(grit.driveGain * buffer[i]) * grit.invSqrtDrive * grit.driveOut;
+        }
+    } else if (grit.type == Crush) {
+        float phase = crushPhase, held = crushHeld;
+        for (int i = 0; i < frames; ++i) {
+            phase += 1.0f;
+            if (phase >= grit.crushPeriod) {
+                phase -= grit.crushPeriod;
+                held = std::round(buffer[i] * grit.crushLevels) / grit.crushLevels;
+            }
+            buffer[i] = held;
+        }
+        crushPhase = phase;
+        crushHeld = held;
+    } else {
+        for (int i = 0; i < frames; ++i) {
+            buffer[i] = 2.0f * std::sin(std::asin(std::clamp(0.3f * buffer[i], -1.0f, 1.0f)) * grit.foldFactor) /
+                        grit.driveOut;
+        }
+    }
+}
+
 // A level ratio in decibels limited to 0 .. ceilingDb. A ratio of 1 or less is 0 dB after the
 // limit, so the logarithm only runs for a rise; NaN still takes it and stays NaN.
 inline float shaperDb(float ratio, float ceilingDb) {
@@ -135,66 +161,63 @@ void PadStrip::process(float* buffer, int frames, const float* padValues, float 
     const float dcCoef = 75.398224f / sr;   // 2 pi * 12 Hz
     const float dcKeep = 1.0f - dcCoef;
 
-    float dc = dcState, fast = envFast, slow = envSlow, hold = peakHold;
-    float phase = crushPhase, held = crushHeld;
-    StripSvf f = svf;
-    Biquad low = eq[0], mid = eq[1], high = eq[2];
+    // Stage by stage over the block: each stage sees the same samples in the same order as in
+    // one pass per sample, and each loop runs without the other stages' branches.
+    removeDc(buffer, frames, dcCoef, dcKeep);
+    if (shaperOn) shapeTransients(buffer, frames, punch, sustain, cFast, cSlow, cHold);
+    if (gritOn) addGrit(buffer, frames, grit, crushPhase, crushHeld);
+    if (filterMode >= 1 && filterMode <= 3) runFilter(buffer, frames, filterMode);
+    if (eqOn) runEq(buffer, frames);
+}
+
+void PadStrip::removeDc(float* buffer, int frames, float dcCoef, float dcKeep) {
+    float dc = dcState;
     for (int i = 0; i < frames; ++i) {
-        float x = buffer[i];
-        dc = dc * dcKeep + x * dcCoef;   // dc += (x - dc) * d, with one multiply on the state's path
-        x -= dc;
-
-        if (shaperOn) {
-            const float v = std::fabs(x);
-            hold = std::max(hold * cHold, v);
-            fast += (v - fast) * (1.0f - cFast);
-            slow += (v - slow) * (1.0f - cSlow);
-            const float slowRef = slow + 1e-6f;
-            float gainDb = 0.0f;
-            if (sustain != 0.0f) gainDb += shaperDb((hold + 1e-6f) / slowRef, 30.0f) * sustain * 0.45f;
-            if (punch != 0.0f) gainDb += shaperDb((fast + 1e-6f) / slowRef, 18.0f) * punch * 0.8f;
-            gainDb = std::clamp(gainDb, -30.0f, 18.0f);
-            // The shaper counts 6.02 dB per doubling; 0 dB is a gain of exactly 1, so it is skipped.
-            if (gainDb != 0.0f) x *= exp2Fast(gainDb / 6.02f);
-        }
-
-        if (gritOn) {
-            if (grit.type == Drive) {
-                x = tanhFast(grit.driveGain * x) * grit.invSqrtDrive * grit.driveOut;
-            } else if (grit.type == Crush) {
-                phase += 1.0f;
-                if (phase >= grit.crushPeriod) {
-                    phase -= grit.crushPeriod;
-                    held = std::round(x * grit.crushLevels) / grit.crushLevels;
-                }
-                x = held;
-            } else {
-                x = 2.0f * std::sin(std::asin(std::clamp(0.3f * x, -1.0f, 1.0f)) * grit.foldFactor) /
-                    grit.driveOut;
-            }
-        }
-
-        if (filterMode >= 1 && filterMode <= 3) {
-            const float t = x - f.ic2;
-            const float bp = f.a1 * f.ic1 + f.a2 * t;
-            const float lp = f.ic2 + f.a2 * f.ic1 + f.a3 * t;
-            f.ic1 = 2.0f * bp - f.ic1;
-            f.ic2 = 2.0f * lp - f.ic2;
-            x = filterMode == 1 ? lp : (filterMode == 2 ? f.k * bp : x - f.k * bp - lp);
-        }
-
-        if (eqOn) {
-            x = high.process(mid.process(low.process(x)));
-        }
-        buffer[i] = x;
+        dc = dc * dcKeep + buffer[i] * dcCoef;   // dc += (x - dc) * d, with one multiply on the state's path
+        buffer[i] -= dc;
     }
     dcState = dc;
+}
+
+void PadStrip::shapeTransients(float* buffer, int frames, float punch, float sustain, float cFast, float cSlow,
+                               float cHold) {
+    float fast = envFast, slow = envSlow, hold = peakHold;
+    for (int i = 0; i < frames; ++i) {
+        const float x = buffer[i];
+        const float v = std::fabs(x);
+        hold = std::max(hold * cHold, v);
+        fast += (v - fast) * (1.0f - cFast);
+        slow += (v - slow) * (1.0f - cSlow);
+        const float slowRef = slow + 1e-6f;
+        float gainDb = 0.0f;
+        if (sustain != 0.0f) gainDb += shaperDb((hold + 1e-6f) / slowRef, 30.0f) * sustain * 0.45f;
+        if (punch != 0.0f) gainDb += shaperDb((fast + 1e-6f) / slowRef, 18.0f) * punch * 0.8f;
+        gainDb = std::clamp(gainDb, -30.0f, 18.0f);
+        // The shaper counts 6.02 dB per doubling; 0 dB is a gain of exactly 1, so it is skipped.
+        if (gainDb != 0.0f) buffer[i] = x * exp2Fast(gainDb / 6.02f);
+    }
     envFast = fast;
     envSlow = slow;
     peakHold = hold;
-    crushPhase = phase;
-    crushHeld = held;
+}
+
+void PadStrip::runFilter(float* buffer, int frames, int filterMode) {
+    StripSvf f = svf;
+    for (int i = 0; i < frames; ++i) {
+        const float x = buffer[i];
+        const float t = x - f.ic2;
+        const float bp = f.a1 * f.ic1 + f.a2 * t;
+        const float lp = f.ic2 + f.a2 * f.ic1 + f.a3 * t;
+        f.ic1 = 2.0f * bp - f.ic1;
+        f.ic2 = 2.0f * lp - f.ic2;
+        buffer[i] = filterMode == 1 ? lp : (filterMode == 2 ? f.k * bp : x - f.k * bp - lp);
+    }
     svf = f;
+}
+
+void PadStrip::runEq(float* buffer, int frames) {
+    Biquad low = eq[0], mid = eq[1], high = eq[2];
+    for (int i = 0; i < frames; ++i) buffer[i] = high.process(mid.process(low.process(buffer[i])));
     eq[0] = low;
     eq[1] = mid;
     eq[2] = high;

@@ -174,12 +174,20 @@ void DrumVoice::startRelease() {
 }
 
 void DrumVoice::updatePitch(double t) {
-    double e = std::exp(-t / std::max(0.001f, values[LayerRow::PitchTime]));
-    if (model == VoiceModel::Analog) e = std::pow(e, static_cast<double>(rates.bend));
-    pitchRatio = std::exp2(static_cast<float>(e) * values[LayerRow::Pitch] / 12.0f);
+    const float semitones = values[LayerRow::Pitch];
+    if (semitones == 0.0f) {
+        pitchRatio = 1.0f;   // 2^(e * 0 / 12) for every envelope value e in [0, 1]
+    } else {
+        double e = std::exp(-t / std::max(0.001f, values[LayerRow::PitchTime]));
+        if (model == VoiceModel::Analog) e = std::pow(e, static_cast<double>(rates.bend));
+        pitchRatio = std::exp2(static_cast<float>(e) * semitones / 12.0f);
+    }
+    // Once the envelope has settled the ratio repeats exactly, and so would everything below.
+    if (pitchRatio == extra.tunedPitch) return;
     if (isModal(model) || model == VoiceModel::Tube) {
         updateModeCoefficients(pitchRatio);
     } else if (model == VoiceModel::String) {
+        extra.tunedPitch = pitchRatio;
         const float f = values[LayerRow::Tune] * pitchRatio;
         extra.stringTarget = std::clamp(sampleRate / f, 2.0f, 4092.0f);
         // 60 dB over Decay seconds, spread over the passes of the loop.

@@ -103,6 +103,7 @@ private:
         int32_t clapSegment = -1;   // which 11 ms burst, 3 = tail
         float stringGain = 0.0f;    // loop gain per pass, set with the pitch
         float stringTarget = 2.0f;  // delay the String glides to, set with the pitch
+        float tunedPitch = -1.0f;   // pitch ratio the modes or the String were last tuned to
     };
 
     void computeRates();

@@ -20,6 +20,7 @@ constexpr float kModeRatios[4][kMaxModes] = {
 }  // namespace
 
 void DrumVoice::updateModeCoefficients(float pitch) {
+    extra.tunedPitch = pitch;
     const float limit = 0.45f * sampleRate;
     const float tune = values[LayerRow::Tune];
     const bool tube = model == VoiceModel::Tube;
