@@ -18,9 +18,11 @@ struct ModalBank {
     // One sample of every mode; the sum of the outputs in mode order. Modes past the voice's
     // count stay all zero, so they add exact zeros and the loop length never changes.
     float tick(const float* input) {
+        float in[kMaxModes];   // a local copy: the input may be one of the bank's own arrays
+        for (int k = 0; k < kMaxModes; ++k) in[k] = input[k];
         float y[kMaxModes];
         for (int k = 0; k < kMaxModes; ++k) {
-            y[k] = c1[k] * y1[k] - c2[k] * y2[k] + input[k];
+            y[k] = c1[k] * y1[k] - c2[k] * y2[k] + in[k];
             y2[k] = y1[k];
             y1[k] = y[k];
         }
