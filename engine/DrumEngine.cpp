@@ -170,8 +170,8 @@ void DrumEngine::processBlock(float** outputs, int pairCount, int frames) {
     for (int c = 0; c < 2 * pairCount; ++c) {
         if (outputs[c] == nullptr) return;
     }
-    pairCount = std::min(pairCount, kMaxOutputPairs);
     clearOutputs(outputs, pairCount, frames);
+    pairCount = std::min(pairCount, kMaxOutputPairs);   // pairs beyond the 17 stay silent
     std::unique_lock<std::mutex> hold(lock, std::try_to_lock);
     if (!hold.owns_lock()) return;
 
