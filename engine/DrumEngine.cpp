@@ -137,11 +137,7 @@ void DrumEngine::handleRelease(int note) {
         if (!voice.active || !voice.held) continue;
         if (truncClamp(loadRelaxed(kit.pads[voice.pad].values[PadRow::Note]), -1, 128) != note) continue;
         voice.held = false;
-        if (voice.releaseFactor < 1.0f || !(voice.values[LayerRow::Attack] <= 0.1f)) continue;
-        const float longest = std::max(voice.values[LayerRow::Decay], voice.values[LayerRow::NoiseDecay]);
-        float seconds = longest * 0.25f + 0.15f;
-        seconds = std::isnan(seconds) ? 0.15f : std::clamp(seconds, 0.15f, 1.5f);
-        voice.releaseFactor = std::exp(-6.9f / (voice.sampleRate * seconds));
+        voice.startRelease();
     }
 }
 

@@ -14,6 +14,10 @@ constexpr int kMaxCymbalVoicesPerLayer = 4;
 
 float clamp01(float x) { return std::clamp(x, 0.0f, 1.0f); }
 
+// Truncated like the kit's other enumerations; a wide bound keeps groups 9 and 10 of an
+// unclamped kit apart instead of folding them into 8.
+int chokeGroupOf(float value) { return truncClamp(value, -1000000, 1000000); }
+
 void startFade(DrumVoice& voice, float seconds) {
     voice.fadeStep = 1.0f / (voice.sampleRate * seconds);
 }
@@ -45,20 +49,25 @@ void DrumEngine::triggerPad(int pad, float velocity, int gateSamples) {
     copyRelaxed(padValues, source.values, PadRow::Count);
     if (padValues[PadRow::Mute] > 0.5f) return;
 
-    const int choke = truncClamp(padValues[PadRow::Choke], 0, 8);
-    if (std::isnan(velocity)) velocity = 0.0f;
-    const float v = 1.0f - (1.0f - velocity) * loadRelaxed(kit.master[MasterRow::Velocity]);
+    const int choke = chokeGroupOf(padValues[PadRow::Choke]);
+    // Out-of-range kit values (built-in texts are not clamped) must not push v outside 0..1.
+    velocity = std::isnan(velocity) ? 0.0f : clamp01(velocity);
+    float sensitivity = loadRelaxed(kit.master[MasterRow::Velocity]);
+    sensitivity = std::isnan(sensitivity) ? 1.0f : clamp01(sensitivity);
+    const float v = 1.0f - (1.0f - velocity) * sensitivity;
 
     if (choke != 0) {
         for (DrumVoice& voice : voices) {
             if (!voice.active || voice.pad == pad || voice.fadeStep != 0.0f) continue;
-            if (truncClamp(loadRelaxed(kit.pads[voice.pad].values[PadRow::Choke]), 0, 8) == choke) {
+            if (static_cast<unsigned>(voice.pad) >= static_cast<unsigned>(kPadCount)) continue;
+            if (chokeGroupOf(loadRelaxed(kit.pads[voice.pad].values[PadRow::Choke])) == choke) {
                 startFade(voice, kChokeFadeSeconds);
             }
         }
     }
 
-    const float aggro = loadRelaxed(kit.aggro);
+    float aggro = loadRelaxed(kit.aggro);
+    if (std::isnan(aggro)) aggro = 0.5f;
     for (int j = 0; j < kLayersPerPad; ++j) {
         float values[LayerRow::Count];
         copyRelaxed(values, source.layers[j].values, LayerRow::Count);

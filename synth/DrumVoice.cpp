@@ -1,44 +1,324 @@
-// Voice start and render.
+// Voice lifecycle, start and the per-sample render loop shared by all models.
 #include "synth/DrumVoice.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <new>
 
+#include "engine/Numeric.h"
 #include "engine/ParamInfo.h"
+#include "synth/FastMath.h"
+#include "synth/OscillatorModels.h"
+#include "synth/ResonatorModels.h"
+#include "synth/VoiceRandom.h"
+#include "synth/VoiceValues.h"
 
 namespace {
-constexpr int kStringLineLength = 4096;
-}
+
+constexpr float kSilenceLevel = 0.00003f;
+constexpr float kReleaseEnd = 0.0001f;
+constexpr float kNoiseFloor = 0.00001f;
+constexpr float kSnapFloor = 0.0001f;
+constexpr double kSnapPulseSeconds = 0.00035;
+constexpr int kPitchUpdateInterval = 16;
+
+float clamp01(float x) { return std::clamp(x, 0.0f, 1.0f); }
+
+bool isOscillator(int model) { return model <= VoiceModel::Pair; }
+bool isModal(int model) { return model >= VoiceModel::Membrane && model <= VoiceModel::Bell; }
+
+}  // namespace
 
 DrumVoice::DrumVoice() { std::copy(layerDefaults, layerDefaults + LayerRow::Count, values); }
 
 DrumVoice::~DrumVoice() { delete[] stringLine; }
 
 void DrumVoice::prepare(float rate) {
+    if (!(rate >= 1000.0f && rate <= 1.0e6f)) rate = 44100.0f;
     sampleRate = rate;
-    float* line = new float[kStringLineLength]();
-    delete[] stringLine;
-    stringLine = line;
+    // Out of memory keeps the old line (same length) rather than throwing into a host.
+    float* line = new (std::nothrow) float[kStringLineLength]();
+    if (line != nullptr) {
+        delete[] stringLine;
+        stringLine = line;
+    } else if (stringLine != nullptr) {
+        std::fill(stringLine, stringLine + kStringLineLength, 0.0f);
+    }
+    cymbal.prepare(rate);
     active = false;
 }
 
-void DrumVoice::start(const float layerValues[LayerRow::Count], float /*velocity*/, int padIndex,
+void DrumVoice::start(const float layerValues[LayerRow::Count], float velocity, int padIndex,
                       int layerIndex, int startCount, uint64_t voiceSerial) {
     std::copy(layerValues, layerValues + LayerRow::Count, values);
+    sanitizeVoiceValues(values);
+    velocity = std::isnan(velocity) ? 0.0f : clamp01(velocity);   // a curve power of a velocity above 1 explodes
     pad = padIndex;
     layer = layerIndex;
     serial = voiceSerial;
     active = true;
     held = false;
+    sampleCount = 0;
     fadeGain = 1.0f;
     fadeStep = 0.0f;
+    silentSamples = 0;
+    peak = 0.0f;
     lastPeak = 1.0f;
     releaseGain = 1.0f;
     releaseFactor = 1.0f;
     gateSamples = 0;
-    rng = 12345u - static_cast<uint32_t>(startCount) * 1640531535u;
-    if (rng == 0) rng = 1;
-    model = std::clamp(static_cast<int>(roundHalfAway(std::clamp(values[LayerRow::Model], -1.0f, 11.0f))), 0, 10);
+    phase = phase2 = 0.0f;
+    pitchCounter = 0;
+    bodyEnv = noiseEnv = snapEnv = 1.0f;
+    extra = {};
+
+    rng = seedFromCount(12345u, static_cast<uint32_t>(startCount));
+    model = roundClamp(values[LayerRow::Model], 0, VoiceModel::Count - 1);
+    const float tuneAsGiven = values[LayerRow::Tune];
+    const float spreadAsGiven = values[LayerRow::Spread];
+
+    // Humanising: four draws in this order.
+    const float vary = values[LayerRow::Vary];
+    values[LayerRow::Tune] *= std::exp2(drawRandom(rng) * vary * 0.25f / 12.0f);
+    values[LayerRow::Decay] *= 1.0f + drawRandom(rng) * vary * 0.12f;
+    values[LayerRow::Tone] = clamp01(values[LayerRow::Tone] + drawRandom(rng) * vary * 0.05f);
+    amp = std::pow(std::max(0.02f, velocity), 1.6f * values[LayerRow::VelLevel]) * values[LayerRow::Level] *
+          std::exp2(drawRandom(rng) * vary * 0.2f);
+
+    // Velocity colour: softer hits are darker and bend less.
+    const float t = (1.0f - clamp01(velocity)) * values[LayerRow::VelTone];
+    values[LayerRow::Tone] = clamp01(values[LayerRow::Tone] - 0.35f * t);
+    values[LayerRow::Pitch] *= 1.0f - 0.5f * t;
+    brightness = (1.0f - 0.5f * t) *
+                 clamp01(0.4f * values[LayerRow::Snap] + 0.45f * values[LayerRow::Tone] + 0.15f);
+
+    for (float& p : metalPhase) p = 0.5f * drawRandom(rng) + 0.5f;
+
+    for (ModalMode& mode : modes) mode = ModalMode{};
+    modeCount = 0;
+    noiseFilter.reset();
+    snapFilter.reset();
+    bodyFilterA.reset();
+    bodyFilterB.reset();
+
+    const float reso = values[LayerRow::NoiseReso];
+    noiseFilter.setCutoff(200.0f * std::exp2(6.3f * values[LayerRow::Tone]), 1.0f / (7.5f * reso * reso + 0.5f),
+                          sampleRate);
+    snapFilter.setCutoff(1800.0f + 2600.0f * brightness, 1.0f / 0.6f, sampleRate);
+    noiseType = roundClamp(values[LayerRow::NoiseType], 0, 3);
+    pitchRatio = std::exp2(values[LayerRow::Pitch] / 12.0f);
+
+    initModel(tuneAsGiven, spreadAsGiven, velocity);
+    computeRates();
 }
 
-bool DrumVoice::render(float* /*out*/, int /*frames*/) { return active; }
+void DrumVoice::initModel(float tuneAsGiven, float spreadAsGiven, float velocity) {
+    switch (model) {
+        case VoiceModel::Metal: initMetal(); break;
+        case VoiceModel::Pair: initPair(); break;
+        case VoiceModel::Tube: initTube(); break;
+        case VoiceModel::String: initString(); break;
+        case VoiceModel::Cymbal: initCymbal(tuneAsGiven, spreadAsGiven, velocity); break;
+        default:
+            if (isModal(model)) initModal();
+            break;
+    }
+}
+
+void DrumVoice::initCymbal(float tuneAsGiven, float spreadAsGiven, float velocity) {
+    CymbalParams p;
+    p.tune = tuneAsGiven;
+    p.decay = values[LayerRow::Decay];
+    p.tone = values[LayerRow::Tone];
+    p.wash = values[LayerRow::Char];
+    p.edge = values[LayerRow::Spread];
+    p.brightness = brightness;
+    p.velocity = clamp01(velocity);
+    p.vary = values[LayerRow::Vary];
+    p.strikeKey = roundClamp(8.0f * tuneAsGiven, 0, 1 << 24) + 31 * roundClamp(16.0f * spreadAsGiven, 0, 16);
+    cymbal.noteOn(p, rng);
+}
+
+void DrumVoice::computeRates() {
+    const float sr = sampleRate;
+    const float dt = 1.0f / sr;
+    const float decay = values[LayerRow::Decay];
+    const float noiseDecaySeconds = values[LayerRow::NoiseDecay];
+    const float spread = values[LayerRow::Spread];
+    rates.dt = dt;
+    rates.bend = std::exp2(3.0f * (spread - 0.5f));
+    rates.bodyDecay = std::exp(-6.9f * dt / std::max(0.005f, decay));
+    rates.noiseDecay = std::exp(-6.9f * dt / std::max(0.003f, noiseDecaySeconds));
+    rates.snapDecay = std::exp(-dt / (0.0012f * (1.0f - brightness) + 0.0003f));
+    if (model == VoiceModel::FM) rates.auxDecay = std::exp(-dt / std::max(0.004f, 0.3f * decay));
+    if (model == VoiceModel::Pair) rates.auxDecay = std::exp(-6.9f * dt / std::max(0.003f, 0.15f * decay));
+    rates.clapBurstDecay = std::exp(-1000.0f * dt / 2.2f);
+    rates.clapTailDecay = std::exp(-6.9f * dt / std::max(0.01f, noiseDecaySeconds));
+    const float drive = values[LayerRow::Drive];
+    rates.driveGain = 1.0f + 14.0f * drive * drive;
+    rates.driveNorm = (1.0f + 0.5f * drive) / std::tanh(rates.driveGain);
+    static constexpr float kMetalRatios[kMetalOscillators] = {1.0f, 1.4827f, 1.8003f, 2.5461f, 2.6303f, 3.8968f};
+    for (int k = 0; k < kMetalOscillators; ++k) rates.metalStep[k] = std::pow(kMetalRatios[k], spread + 0.5f);
+    rates.modStep = std::exp2(4.0f * spread) * 0.5f;
+    const double attack = values[LayerRow::Attack];
+    rates.silenceAfter = static_cast<uint64_t>(sr * attack + sr * 0.02);
+    rates.silenceLimit = static_cast<int32_t>(sr * 0.04f);
+}
+
+void DrumVoice::startRelease() {
+    if (releaseFactor < 1.0f || !(values[LayerRow::Attack] <= 0.1f)) return;
+    const float longest = std::max(values[LayerRow::Decay], values[LayerRow::NoiseDecay]);
+    const float seconds = std::clamp(0.25f * longest + 0.15f, 0.15f, 1.5f);
+    releaseFactor = std::exp(-6.9f / (sampleRate * seconds));
+}
+
+void DrumVoice::updatePitch(double t) {
+    double e = std::exp(-t / std::max(0.001f, values[LayerRow::PitchTime]));
+    if (model == VoiceModel::Analog) e = std::pow(e, static_cast<double>(rates.bend));
+    pitchRatio = std::exp2(static_cast<float>(e) * values[LayerRow::Pitch] / 12.0f);
+    if (isModal(model) || model == VoiceModel::Tube) {
+        updateModeCoefficients(pitchRatio);
+    } else if (model == VoiceModel::String) {
+        const float f = values[LayerRow::Tune] * pitchRatio;
+        extra.stringTarget = std::clamp(sampleRate / f, 2.0f, 4092.0f);
+        // 60 dB over Decay seconds, spread over the passes of the loop.
+        extra.stringGain = std::pow(10.0f, -3.0f / (std::max(0.02f, values[LayerRow::Decay]) * f));
+    }
+}
+
+float DrumVoice::clapEnvelope(double t) {
+    // Three bursts 11 ms apart, each falling with 2.2 ms, under a fade to 0 at 80 ms; then a
+    // tail of Noise decay. Each stretch starts exactly and continues as a recurrence.
+    const double ms = 1000.0 * t;
+    if (ms < 33.0) {
+        const int segment = static_cast<int>(ms / 11.0);
+        if (segment != extra.clapSegment) {
+            extra.clapSegment = segment;
+            extra.clapEnv = static_cast<float>(std::exp(-std::fmod(ms, 11.0) / 2.2));
+        } else {
+            extra.clapEnv *= rates.clapBurstDecay;
+        }
+        return extra.clapEnv * static_cast<float>(1.0 - ms / 80.0);
+    }
+    if (extra.clapSegment != 3) {
+        extra.clapSegment = 3;
+        extra.clapEnv = static_cast<float>(
+            std::exp(-6.9 * (t - 0.033) / std::max(0.01f, values[LayerRow::NoiseDecay])));
+    } else {
+        extra.clapEnv *= rates.clapTailDecay;
+    }
+    return extra.clapEnv;
+}
+
+float DrumVoice::noise(double t, float att) {
+    const float env = noiseType == NoiseType::Clap ? clapEnvelope(t) : noiseEnv;
+    if (!(env > kNoiseFloor)) return 0.0f;
+    const float w = drawRandom(rng);
+    const SvfOutput o = noiseFilter.tick(w);
+    float n;
+    switch (noiseType) {
+        case NoiseType::Low: n = o.lp; break;
+        case NoiseType::High: n = w - noiseFilter.k * o.bp - o.lp; break;
+        default: n = noiseFilter.k * o.bp * (1.0f + 1.5f * values[LayerRow::NoiseReso]); break;
+    }
+    return n * env * values[LayerRow::Noise] * (model == VoiceModel::Tube ? 1.0f : att);
+}
+
+float DrumVoice::snap(double t) {
+    const float pulse = t < kSnapPulseSeconds ? 1.0f : -0.4f;
+    const float x = 0.6f * drawRandom(rng) + 0.8f * pulse;
+    const SvfOutput o = snapFilter.tick(x);
+    const float s = snapFilter.k * o.bp * snapEnv * values[LayerRow::Snap] * 0.6f;
+    snapEnv *= rates.snapDecay;
+    return s;
+}
+
+float DrumVoice::body(float att) {
+    const float f = values[LayerRow::Tune] * pitchRatio;
+    switch (model) {
+        case VoiceModel::Analog: return analogBody(f);
+        case VoiceModel::FM: return fmBody(f);
+        case VoiceModel::Metal: return metalBody(f);
+        case VoiceModel::Pair: return pairBody(f);
+        case VoiceModel::Tube: return tubeBody(att);
+        case VoiceModel::String: return stringBody();
+        case VoiceModel::Cymbal: return att * cymbal.nextSample();
+        default: return modalBody();
+    }
+}
+
+bool DrumVoice::render(float* out, int frames) {
+    if (!active) return false;
+    if (out == nullptr || frames <= 0) return true;
+    if (gateSamples > 0) {
+        gateSamples -= frames;
+        if (gateSamples <= 0) startRelease();
+    }
+
+    const double dt = 1.0 / static_cast<double>(sampleRate);
+    const float attack = values[LayerRow::Attack];
+    const bool ramps = attack > 0.0005f;
+    const float bodyLevel = values[LayerRow::Body];
+    const float noiseLevel = values[LayerRow::Noise];
+    const float snapLevel = values[LayerRow::Snap];
+    const float drive = values[LayerRow::Drive];
+    const bool oscillator = isOscillator(model);
+
+    for (int i = 0; i < frames; ++i) {
+        const double t = static_cast<double>(sampleCount) * dt;
+        const int c = pitchCounter;
+        pitchCounter = c - 1;
+        if (c <= 0) {
+            pitchCounter = kPitchUpdateInterval - 1;
+            updatePitch(t);
+        }
+        const float att = ramps ? std::min(static_cast<float>(t / attack), 1.0f) : 1.0f;
+        if (sampleCount == 0) bodyEnv = noiseEnv = snapEnv = 1.0f;
+
+        float u = body(att) * bodyLevel;
+        if (noiseLevel > 0.0f) u += noise(t, att);
+        if (snapLevel > 0.0f && snapEnv > kSnapFloor) u += snap(t);
+        if (drive > 0.0f) u = tanhFast(rates.driveGain * u) * rates.driveNorm;
+        u *= oscillator ? amp * att : amp;
+
+        if (fadeStep > 0.0f) {
+            fadeGain -= fadeStep;
+            if (fadeGain <= 0.0f) {
+                active = false;
+                return false;
+            }
+            u *= fadeGain;
+        }
+        if (releaseFactor < 1.0f) {
+            const float g = releaseGain;
+            releaseGain = g * releaseFactor;
+            if (releaseGain < kReleaseEnd) {
+                active = false;
+                return false;
+            }
+            u *= g;
+        }
+        out[i] += u;
+
+        if (t >= attack) {
+            bodyEnv *= rates.bodyDecay;
+            noiseEnv *= rates.noiseDecay;
+        }
+        peak = std::max(peak, std::fabs(u));
+        ++sampleCount;
+    }
+    endSilentBlock(frames);
+    return active;
+}
+
+void DrumVoice::endSilentBlock(int frames) {
+    lastPeak = peak;
+    if (peak < kSilenceLevel && sampleCount > rates.silenceAfter) {
+        silentSamples = static_cast<int32_t>(std::min<int64_t>(int64_t{silentSamples} + frames, INT32_MAX));
+        if (silentSamples > rates.silenceLimit) active = false;
+    } else {
+        silentSamples = 0;
+    }
+    peak = 0.0f;
+}

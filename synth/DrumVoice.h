@@ -1,9 +1,24 @@
-// One mono synthesis voice: a started layer of a pad, rendered by its sound model.
+// One mono synthesis voice: a started layer of a pad, rendered by one of eleven sound models.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/KitRecords.h"
+#include "synth/CymbalModel.h"
+#include "synth/ModalMode.h"
+#include "synth/Svf.h"
+
+namespace VoiceModel {
+enum : int { Analog, FM, Metal, Pair, Membrane, Plate, Bar, Bell, Tube, String, Cymbal, Count };
+}
+
+namespace NoiseType {
+enum : int { Low, Band, High, Clap };
+}
+
+constexpr int kStringLineLength = 4096;
+constexpr int kMaxModes = 12;
+constexpr int kMetalOscillators = 6;
 
 class DrumVoice {
 public:
@@ -12,12 +27,16 @@ public:
     DrumVoice(const DrumVoice&) = delete;
     DrumVoice& operator=(const DrumVoice&) = delete;
 
-    // Engine prepare: new rate, a fresh zeroed String line, voice inactive.
+    // Engine prepare (allocates): new rate, a fresh zeroed String line, the Cymbal's buffers;
+    // the voice becomes free.
     void prepare(float rate);
     void start(const float layerValues[LayerRow::Count], float velocity, int padIndex,
                int layerIndex, int startCount, uint64_t voiceSerial);
-    // Adds the next frames into out; false once the voice has ended.
+    // Adds the next frames into out; false once the voice has ended (or was not active).
     bool render(float* out, int frames);
+    // Note-off or end of a gate: a 60 dB fall over a time from the decays. Voices with an Attack
+    // above 0.1 s ignore it, as does a voice already releasing.
+    void startRelease();
 
     int32_t pad = -1;
     int32_t layer = 0;
@@ -30,9 +49,86 @@ public:
     int32_t gateSamples = 0;
     float values[LayerRow::Count];
     int32_t model = 0;
+    int32_t noiseType = 0;
+    int32_t modeCount = 0;
+    int32_t pitchCounter = 0;
+    int32_t stringWrite = 0;
+    uint64_t sampleCount = 0;
     float sampleRate = 44100.0f;
+    float amp = 0.0f;
+    float brightness = 0.0f;
+    float bodyEnv = 0.0f;
+    float noiseEnv = 0.0f;
+    float snapEnv = 0.0f;
+    float pitchRatio = 1.0f;
     float fadeGain = 1.0f;
     float fadeStep = 0.0f;
+    float peak = 0.0f;
+    float stringDelay = 100.0f;
+    float stringDamp = 0.0f;
+    int32_t silentSamples = 0;
+    float phase = 0.0f;
+    float phase2 = 0.0f;
+    float metalPhase[kMetalOscillators] = {};
+    ModalMode modes[kMaxModes];
+    Svf noiseFilter;
+    Svf snapFilter;
+    Svf bodyFilterA;
+    Svf bodyFilterB;
     uint32_t rng = 22222;
     float* stringLine = nullptr;
+    CymbalModel cymbal;
+
+private:
+    // Fixed for the life of a note: per-sample multipliers and increments set by start.
+    struct Rates {
+        float dt = 1.0f / 44100.0f;
+        float bend = 1.0f;          // "Analog" pitch-envelope exponent
+        float bodyDecay = 0.0f;
+        float noiseDecay = 0.0f;
+        float snapDecay = 0.0f;
+        float auxDecay = 0.0f;      // "FM" modulator envelope, "Pair" click envelope
+        float clapBurstDecay = 0.0f;
+        float clapTailDecay = 0.0f;
+        float driveGain = 1.0f;
+        float driveNorm = 1.0f;
+        float metalStep[kMetalOscillators] = {};   // ratio of each "Metal" square to Tune
+        float modStep = 1.0f;       // "FM" modulator ratio
+        uint64_t silenceAfter = 0;  // samples before the silence check may end the voice
+        int32_t silenceLimit = 0;
+    };
+    // Envelopes the models keep as recurrences instead of per-sample exponentials.
+    struct Extra {
+        float auxEnv = 1.0f;
+        float clapEnv = 0.0f;
+        int32_t clapSegment = -1;   // which 11 ms burst, 3 = tail
+        float stringGain = 0.0f;    // loop gain per pass, set with the pitch
+        float stringTarget = 2.0f;  // delay the String glides to, set with the pitch
+    };
+
+    void computeRates();
+    void initModel(float tuneAsGiven, float spreadAsGiven, float velocity);
+    void initMetal();
+    void initPair();
+    void initModal();
+    void initTube();
+    void initString();
+    void initCymbal(float tuneAsGiven, float spreadAsGiven, float velocity);
+    void updatePitch(double t);
+    void updateModeCoefficients(float pitch);
+    float body(float att);
+    float analogBody(float f);
+    float fmBody(float f);
+    float metalBody(float f);
+    float pairBody(float f);
+    float modalBody();
+    float tubeBody(float att);
+    float stringBody();
+    float noise(double t, float att);
+    float snap(double t);
+    float clapEnvelope(double t);
+    void endSilentBlock(int frames);
+
+    Rates rates;
+    Extra extra;
 };

@@ -1,0 +1,52 @@
+// Reverb stage of the effect rack: pre-delay, three 8-channel Hadamard diffusers and an
+// eight-line modulated feedback delay network with damping and a low shelf on the wet signal.
+#pragma once
+
+#include "mixer/rack/RackLine.h"
+
+struct ReverbSettings {
+    float size = 0.0f;      // 0-1
+    float decaySeconds = 1.0f;   // RT60
+    float damping = 0.0f;   // 0-1
+    float lowCut = 0.0f;    // 0-1
+    float amount = 0.0f;    // 0-1
+};
+
+class RackReverb {
+public:
+    void prepare(float sampleRate);   // allocates the lines; throws std::bad_alloc
+    void reset();
+    void process(float* left, float* right, int frames, const ReverbSettings& settings);
+
+    // Read-outs of the per-call state, for tests.
+    int preDelaySamples() const { return state.preDelay; }
+    int tap(int index) const { return state.taps[index]; }
+    float sizeScale() const { return state.sizeScale; }
+    float lineLength(int line) const { return state.lastLengths[line]; }
+
+private:
+    struct Filters {
+        float damp[8] = {};
+        float shelf[4] = {};      // left ic1, ic2, right ic1, ic2
+        float inFilter[4] = {};   // input low-pass left, right, input high-pass left, right
+    };
+    struct Glides {
+        float lfoPhase[2] = {0.0f, 0.3f};
+        float sizeScale = 1.0f;
+        float lastLengths[8] = {};
+        int taps[24] = {};
+        int preDelay = 1;
+        bool first = true;
+    };
+    struct CallCoefficients;
+
+    CallCoefficients beginCall(int frames, const ReverbSettings& s);
+
+    RackLine fdnLines[8];
+    RackLine preLines[2];
+    RackLine diffLines[3];
+    float baseLengths[8] = {};
+    float rate = 44100.0f;
+    Filters filters;
+    Glides state;
+};

@@ -1,0 +1,71 @@
+// Spectral cymbal: 384 partials on a warped frequency axis, rendered per block as Hann-shaped
+// bin kernels, inverse FFT and half-overlapping add.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "synth/FftTables.h"
+
+struct CymbalPartial {
+    float amp = 0.0f;
+    float ampDecay = 0.0f;     // per block
+    float dip = 0.0f;          // initial shortfall that fades out: the bloom
+    float dipDecay = 0.0f;     // per block
+    float re = 0.0f;           // unit phasor of the partial's phase
+    float im = 0.0f;
+    float rotCos = 0.0f;       // phase advance per block
+    float rotSin = 0.0f;
+    float jitter = 0.0f;       // radians
+    float jitterDecay = 0.0f;  // per block
+    int32_t bin = 0;
+    int32_t binFraction = 0;   // 32nds of a bin, 0..32
+};
+
+struct CymbalParams {
+    float tune = 400.0f;
+    float decay = 1.0f;
+    float tone = 0.5f;
+    float wash = 0.5f;         // Char
+    float edge = 0.5f;         // Spread
+    float brightness = 0.5f;
+    float velocity = 1.0f;
+    float vary = 0.0f;
+    int strikeKey = 0;
+};
+
+class CymbalModel {
+public:
+    static constexpr int kPartialCount = 384;
+    static constexpr int kLfoCount = 8;
+
+    // Engine prepare only (allocates): the FFT size follows the rate.
+    void prepare(float rate);
+    // Audio thread: lays out the partials and pre-rolls two blocks. Draws from voiceRng.
+    void noteOn(const CymbalParams& params, uint32_t& voiceRng);
+    void block();
+
+    // The next output sample; 0 before prepare.
+    float nextSample() {
+        if (output.empty()) return 0.0f;
+        if (readIndex >= hop) {
+            block();
+            readIndex = 0;
+        }
+        return output[readIndex++];
+    }
+
+    uint32_t lcg = 12345;   // phase-jitter generator; runs on from note to note
+    float sampleRate = 44100.0f;
+    float shimmerDepth = 0.0f;
+    float lfoPhase[kLfoCount] = {};
+    float lfoStep[kLfoCount] = {};
+    int32_t fftSize = 1024;
+    int32_t hop = 512;
+    int32_t readIndex = 0;
+    const FftTables* tables = nullptr;
+    std::vector<float> spectrumRe;
+    std::vector<float> spectrumIm;
+    std::vector<float> output;
+    std::vector<CymbalPartial> partials;
+};

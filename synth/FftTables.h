@@ -1,0 +1,28 @@
+// Shared radix-2 tables for the Cymbal model's inverse FFT, and the Hann bin kernel; built once
+// per process on first use and only read afterwards.
+#pragma once
+
+#include <vector>
+
+struct FftTables {
+    int size = 0;
+    std::vector<int> bitReverse;   // size entries
+    std::vector<float> cosTable;   // size / 2 entries: cos(2 pi k / size)
+    std::vector<float> sinTable;
+};
+
+// The tables for 1024, 2048 or 4096 points; nullptr for any other size.
+const FftTables* fftTablesFor(int size);
+
+constexpr int kBinKernelPoints = 257;   // 32 points per bin over -4 .. +4 bins
+// Spectrum of a Hann window sampled at 1/32 bin: k[i] = 0.5 sinc(a) + 0.25 (sinc(a-1) + sinc(a+1)).
+const float* binKernel();
+
+// In place, unscaled, multiplying by e^(+i theta): the inverse direction, of `points` (the
+// tables' size or half of it).
+void inverseFft(const FftTables& tables, float* re, float* im, int points);
+
+// The real part of the unscaled inverse FFT of a spectrum X that is zero outside bins
+// 1 .. size/2 - 1, through one complex FFT of half the size: on entry re/im [0 .. size/2] hold X
+// (entries 0 and size/2 zero); on return sample 2m is re[m] and sample 2m + 1 is im[m].
+void realPartOfInverseFft(const FftTables& tables, float* re, float* im);

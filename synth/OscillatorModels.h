@@ -1,0 +1,63 @@
+// Per-sample bodies of the four oscillator models; included by the voice's render loop only.
+#pragma once
+
+#include <cmath>
+
+#include "synth/DrumVoice.h"
+#include "synth/FastMath.h"
+
+// "Analog": a sine that Char morphs into the triangle of the same phase.
+inline float DrumVoice::analogBody(float f) {
+    phase = wrapPhase(phase + f * rates.dt);
+    const float s = sinTurns(phase);
+    float shifted = phase + 0.75f;
+    if (shifted >= 1.0f) shifted -= 1.0f;
+    const float tri = 2.0f * std::fabs(2.0f * shifted - 1.0f) - 1.0f;
+    return (s + values[LayerRow::Char] * (tri - s)) * bodyEnv * 0.9f;
+}
+
+// "FM": one modulator at 0.5 to 8 times the carrier, its index falling with its own envelope.
+inline float DrumVoice::fmBody(float f) {
+    phase2 = wrapPhase(phase2 + rates.modStep * f * rates.dt);
+    phase = wrapPhase(phase + f * rates.dt);
+    const float modEnv = extra.auxEnv;
+    extra.auxEnv *= rates.auxDecay;
+    const float index = modEnv * 9.0f * values[LayerRow::Char] * (0.6f * brightness + 0.4f);
+    constexpr float kInverseTwoPi = 0.15915494309189535f;
+    return sinTurns(index * sinTurns(phase2) * kInverseTwoPi + phase) * bodyEnv * 0.85f;
+}
+
+// "Metal": six detuned squares, blended with a ring product, through two band-passes.
+inline float DrumVoice::metalBody(float f) {
+    const float step = f * rates.dt;
+    float sq[kMetalOscillators];
+    float sum = 0.0f;
+    for (int k = 0; k < kMetalOscillators; ++k) {
+        metalPhase[k] = wrapPhase(metalPhase[k] + rates.metalStep[k] * step);
+        sq[k] = metalPhase[k] < 0.5f ? 1.0f : -1.0f;
+        sum += sq[k];
+    }
+    const float ring = values[LayerRow::Char];
+    const float x = ring * 0.5f * sq[1] * sq[3] * sq[5] * (sum >= 0.0f ? 1.0f : -1.0f) +
+                    (1.0f - ring) * sum / 6.0f;
+    const SvfOutput a = bodyFilterA.tick(x);
+    const SvfOutput b = bodyFilterB.tick(x);
+    return (bodyFilterA.k * a.bp + 0.7f * bodyFilterB.k * b.bp) * bodyEnv * 1.1f;
+}
+
+// "Pair": two square-to-triangle oscillators an interval apart through one band-pass, with a
+// short click envelope over the body's own.
+inline float DrumVoice::pairBody(float f) {
+    const float shape = values[LayerRow::Char];
+    phase = wrapPhase(phase + f * rates.dt);
+    phase2 = wrapPhase(phase2 + (1.0f + values[LayerRow::Spread]) * f * rates.dt);
+    auto oscillator = [shape](float p) {
+        const float sq = p < 0.5f ? 1.0f : -1.0f;
+        return sq + shape * ((1.0f - 4.0f * std::fabs(p - 0.5f)) - sq);
+    };
+    const float x = 0.5f * (oscillator(phase) + oscillator(phase2));
+    const SvfOutput a = bodyFilterA.tick(x);
+    const float env = 0.25f * extra.auxEnv + 0.75f * bodyEnv;
+    extra.auxEnv *= rates.auxDecay;
+    return bodyFilterA.k * a.bp * env * (1.1f + 0.5f * shape);
+}

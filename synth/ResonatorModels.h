@@ -1,0 +1,38 @@
+// Per-sample bodies of the modal, "Tube" and "String" models; included by the render loop only.
+#pragma once
+
+#include "synth/DrumVoice.h"
+#include "synth/VoiceRandom.h"
+
+// Struck once on the first sample, then ringing freely.
+inline float DrumVoice::modalBody() {
+    float sum = 0.0f;
+    const bool strike = sampleCount == 0;
+    for (int k = 0; k < modeCount; ++k) sum += modes[k].tick(strike ? modes[k].gain : 0.0f);
+    return sum;
+}
+
+// Breath noise through odd-harmonic resonances; the breath follows the noise envelope.
+inline float DrumVoice::tubeBody(float att) {
+    const float e = drawRandom(rng) * noiseEnv * att;
+    float sum = 0.0f;
+    for (int k = 0; k < modeCount; ++k) sum += modes[k].tick(e * modes[k].gain * modes[k].weight);
+    return sum + 0.15f * values[LayerRow::Char] * e;
+}
+
+// Plucked delay-line string with a gliding, interpolated read and a damped loop.
+inline float DrumVoice::stringBody() {
+    if (stringLine == nullptr) return 0.0f;
+    constexpr int kMask = kStringLineLength - 1;
+    stringDelay += 0.5f * (extra.stringTarget - stringDelay);
+    float q = static_cast<float>(stringWrite) - stringDelay;
+    while (q < 0.0f) q += static_cast<float>(kStringLineLength);
+    const int i = static_cast<int>(q);
+    const float a = stringLine[i & kMask];
+    const float s = a + (stringLine[(i + 1) & kMask] - a) * (q - static_cast<float>(i));
+    const float damping = 1.0f - 0.9f * (0.9f * values[LayerRow::Char] + 0.05f);
+    stringDamp += (s - stringDamp) * damping;
+    stringLine[stringWrite & kMask] = extra.stringGain * stringDamp;
+    stringWrite = (stringWrite + 1) & kMask;
+    return 0.55f * s;
+}
