@@ -1,0 +1,123 @@
+// The paint cycle: back buffer lifetime, what reaches the window, and repaints that never loop.
+#include "PanelWindowFixture.h"
+
+namespace {
+
+COLORREF windowPixel(HWND window, int x, int y) {
+    HDC dc = GetDC(window);
+    const COLORREF pixel = GetPixel(dc, x, y);
+    ReleaseDC(window, dc);
+    return pixel;
+}
+
+void repaintNow(PanelWindow& panel) {
+    panel.invalidateAll();
+    pumpUntilIdle();
+}
+
+TEST_F(PanelWindowTest, PaintingReachesTheWindowThroughTheBackBuffer) {
+    ASSERT_EQ(events.paints, (std::vector<bool>{true}));
+    EXPECT_EQ(windowPixel(panelHandle(), 10, 10), RGB(255, 0, 0));
+    EXPECT_EQ(windowPixel(panelHandle(), kWidth - 1, kHeight - 1), RGB(255, 0, 0));
+
+    events.fill = Gdiplus::Color(255, 0, 96, 255);
+    repaintNow(*panel);
+    EXPECT_EQ(events.paints, (std::vector<bool>{true, false}));  // same size: the buffer is kept
+    EXPECT_EQ(windowPixel(panelHandle(), 400, 300), RGB(0, 96, 255));
+}
+
+TEST_F(PanelWindowTest, OnlyTheUpdateRectangleIsCopied) {
+    events.fill = Gdiplus::Color(255, 0, 255, 0);
+    events.paintResult = {100, 100, 20, 20};
+    panel->invalidateRect({100, 100, 20, 20});
+    pumpUntilIdle();
+    ASSERT_EQ(events.paints.size(), 2u);
+    // The whole buffer is green now, but only the invalidated square reached the window.
+    EXPECT_EQ(windowPixel(panelHandle(), 110, 110), RGB(0, 255, 0));
+    EXPECT_EQ(windowPixel(panelHandle(), 99, 110), RGB(255, 0, 0));
+    EXPECT_EQ(windowPixel(panelHandle(), 120, 110), RGB(255, 0, 0));
+}
+
+// The flags of the paints since `from`.
+std::vector<bool> paintsSince(const RecordingEvents& events, size_t from) {
+    return std::vector<bool>(events.paints.begin() + static_cast<long>(from), events.paints.end());
+}
+
+TEST_F(PanelWindowTest, ResizingOrAClientSizeChangeStartsAFullRepaint) {
+    size_t from = events.paints.size();
+    panel->resize(640, 400);
+    pumpUntilIdle();
+    RECT client;
+    GetClientRect(panelHandle(), &client);
+    EXPECT_EQ(client.right, 640);
+    EXPECT_EQ(client.bottom, 400);
+    RECT placed;
+    GetWindowRect(panelHandle(), &placed);
+    MapWindowPoints(nullptr, frame, reinterpret_cast<POINT*>(&placed), 2);
+    EXPECT_EQ(placed.left, 0);  // position kept
+    EXPECT_EQ(placed.top, 0);
+    repaintNow(*panel);
+    repaintNow(*panel);
+    EXPECT_EQ(paintsSince(events, from), (std::vector<bool>{true, false}));
+
+    from = events.paints.size();
+    SetWindowPos(panelHandle(), nullptr, 0, 0, 700, 420, SWP_NOMOVE | SWP_NOZORDER);
+    pumpUntilIdle();  // the grown area is painted at once
+    repaintNow(*panel);
+    EXPECT_EQ(paintsSince(events, from), (std::vector<bool>{true, false}));
+}
+
+struct RepaintCase {
+    const char* name;
+    DeviceRect invalidated;
+    DeviceRect painted;
+    size_t paints;  // after the one the invalidation asked for
+};
+
+TEST_F(PanelWindowTest, APaintBeyondItsUpdateAsksForExactlyOneMore) {
+    const RepaintCase cases[] = {
+        {"inside", {100, 100, 50, 50}, {110, 110, 10, 10}, 1},
+        {"empty", {100, 100, 50, 50}, {110, 110, 0, 10}, 1},
+        {"beyond the update", {100, 100, 50, 50}, {80, 90, 200, 100}, 2},
+        {"beyond the client, whole update", {0, 0, kWidth, kHeight}, {-10, -10, 5000, 5000}, 1},
+        {"beyond the client, part update", {0, 0, 10, 10}, {-50, -50, 10000, 10000}, 2},
+    };
+    for (const RepaintCase& c : cases) {
+        events.paints.clear();
+        events.paintResult = c.painted;
+        panel->invalidateRect(c.invalidated);
+        pumpUntilIdle();
+        pumpFor(80);  // a repaint asked for late would show up here
+        EXPECT_EQ(events.paints.size(), c.paints) << c.name;
+    }
+}
+
+HBITMAP WINAPI failingDibSection(HDC, const BITMAPINFO*, UINT, void** bits, HANDLE, DWORD) {
+    *bits = nullptr;
+    return nullptr;
+}
+
+TEST_F(PanelWindowTest, AFailedBackBufferSkipsThePaintAndEndsIt) {
+    panel->resize(kWidth - 10, kHeight - 10);  // drops the buffer: the next paint builds one
+    setCreateDibSectionForTests(failingDibSection);
+    events.paints.clear();
+    panel->invalidateAll();
+    const int dispatched = pumpUntilIdle();
+    EXPECT_LT(dispatched, 20);  // the paint ended: no endless stream of WM_PAINT
+    EXPECT_TRUE(events.paints.empty());
+    RECT pending;
+    EXPECT_FALSE(GetUpdateRect(panelHandle(), &pending, FALSE));
+
+    setCreateDibSectionForTests(nullptr);
+    repaintNow(*panel);
+    EXPECT_EQ(events.paints, (std::vector<bool>{true}));
+}
+
+TEST_F(PanelWindowTest, AnEmptyClientPaintsNothing) {
+    panel->resize(0, 0);
+    events.paints.clear();
+    repaintNow(*panel);
+    EXPECT_TRUE(events.paints.empty());
+}
+
+}  // namespace
