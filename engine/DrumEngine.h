@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "mixer/MasterBuses.h"
 #include "mixer/PadStrip.h"
 #include "synth/DrumVoice.h"
+
+struct GrooveLookup;   // engine/ApplyKit.h
 
 constexpr int kVoiceCount = 32;
 constexpr int kEventRingSize = 64;
@@ -51,6 +54,22 @@ public:
 
     // Caller holds the engine lock.
     void loadGroove(int id);
+
+    // UI or host state thread; each takes the engine lock (blocking).
+    std::vector<uint8_t> saveState();
+    bool loadState(const uint8_t* bytes, std::size_t size);
+    // Never on an audio or MIDI callback thread: it waits for the lock and rebuilds the groove.
+    // The groove is remapped against the groove table, or against the given lookup.
+    void applyKit(const DrumKit& newKit);
+    void applyKit(const DrumKit& newKit, const GrooveLookup& table);
+
+    // Any thread, lock-free and wait-free: asks for built-in kit `row` (0..22); a later request
+    // replaces an earlier one. The UI thread (or a host's next safe point) takes it and applies it.
+    void requestBuiltinKit(int row);
+    // The requested row, -1 when none; clears the request.
+    int takeKitRequest();
+    // takeKitRequest, then applyKit of that built-in kit; true when a kit was applied.
+    bool applyRequestedKit();
 
     DrumKit kit;
     std::mutex lock;   // the engine lock; the audio thread only ever tries it
@@ -106,6 +125,8 @@ private:
     DrumVoice& chooseVoice();
     void switchFxState(int n);
 
+    // Built-in kit row asked for by requestBuiltinKit; -1 when none.
+    std::atomic<int32_t> pendingKitRequest{-1};
     // FX-state switch asked for by a host while the lock was busy; -1 when none.
     std::atomic<int32_t> pendingFxState{-1};
 };

@@ -72,6 +72,7 @@ struct DrumKit {
     void captureFxState(FxState& out) const;
     void selectFxState(int n, bool store);
     void resetFxStates();
+    int builtinIndex() const;   // row of the built-in kit of this name and category, -1 when none
 };
 
 static_assert(sizeof(DrumLayer) == 96);

@@ -26,6 +26,9 @@ run_preset native
 run_preset native-asan
 run_preset native-tsan
 
+# The readers of untrusted bytes and texts under libFuzzer, each for a bounded time.
+bash scripts/fuzz.sh || status=1
+
 # One throw-away Wine prefix and one virtual display for all Windows tests of this run.
 export WINEPREFIX="$scratch/prefix" HOME="$scratch/home" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir -p "$HOME"

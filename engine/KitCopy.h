@@ -1,0 +1,39 @@
+// Whole-kit copies to and from the engine's kit. Hosts store single kit floats without the engine
+// lock, so every float is moved whole with a relaxed atomic access; names and the category are
+// only written under the lock.
+#pragma once
+
+#include <cstring>
+
+#include "engine/KitRecords.h"
+#include "engine/Numeric.h"
+
+namespace kit_copy_detail {
+inline void copyFloats(float* to, const float* from, int count) {
+    for (int i = 0; i < count; ++i) storeRelaxed(to[i], loadRelaxed(from[i]));
+}
+}  // namespace kit_copy_detail
+
+inline void copyKitRelaxed(DrumKit& to, const DrumKit& from) {
+    using kit_copy_detail::copyFloats;
+    std::memcpy(to.name, from.name, sizeof(to.name));
+    to.category = from.category;
+    for (int p = 0; p < kPadCount; ++p) {
+        std::memcpy(to.pads[p].name, from.pads[p].name, sizeof(to.pads[p].name));
+        copyFloats(to.pads[p].values, from.pads[p].values, PadRow::Count);
+        for (int j = 0; j < kLayersPerPad; ++j) {
+            copyFloats(to.pads[p].layers[j].values, from.pads[p].layers[j].values, LayerRow::Count);
+        }
+    }
+    copyFloats(to.master, from.master, MasterRow::Count);
+    copyFloats(&to.aggro, &from.aggro, 1);
+    for (int s = 0; s < kFxStateCount; ++s) {
+        copyFloats(to.fxStates[s].master, from.fxStates[s].master, kFxMasterCount);
+        for (int p = 0; p < kPadCount; ++p) {
+            copyFloats(&to.fxStates[s].sends[p].reverb, &from.fxStates[s].sends[p].reverb, 1);
+            copyFloats(&to.fxStates[s].sends[p].delay, &from.fxStates[s].sends[p].delay, 1);
+        }
+        copyFloats(&to.fxStates[s].gain, &from.fxStates[s].gain, 1);
+    }
+    copyFloats(&to.fxState, &from.fxState, 1);
+}
