@@ -7,8 +7,8 @@
 
 #include "engine/KitRecords.h"
 
-// Bigger files are refused unread: 2,000 records of kit files far larger than this system writes.
-inline constexpr std::size_t kMaxBundleFileBytes = 256u << 20;
+// Bigger files are refused unread; 2,000 kits as this system writes them take 72 MB.
+inline constexpr std::size_t kMaxBundleFileBytes = 128u << 20;
 
 // Reads every kit file of kitPaths (unreadable ones are skipped) and stores their binary images
 // under the name. False, with no file made, when no kit was read or the bundle would be one the

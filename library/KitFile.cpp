@@ -10,6 +10,8 @@
 #include "library/KitText.h"
 #include "library/SafeFile.h"
 
+static_assert(kKitBinarySize + kFxStatesBlockSize == kKitFileSize);
+
 std::vector<unsigned char> kitFileBytes(const DrumKit& kit) {
     std::vector<unsigned char> bytes = writeKitBinary(kit);
     bytes.reserve(bytes.size() + kFxStatesBlockSize);

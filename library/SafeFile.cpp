@@ -74,7 +74,7 @@ bool replaceFile(const std::filesystem::path& path, const unsigned char* data, s
         std::filesystem::rename(temp, path, error);
         if (!error) return true;
     }
-    std::filesystem::remove(temp, error);
+    if (!std::filesystem::is_directory(temp, error)) std::filesystem::remove(temp, error);
     return false;
 }
 
