@@ -7,5 +7,6 @@ cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$(nproc)"
 out="$PWD/build/renders"
 mkdir -p "$out"
-tools/wine-run build/windows/tools/tumbrello_render.exe "$(/usr/bin/env WINEDEBUG=-all winepath -w "$out" 2>/dev/null || echo "$out")"
+# Wine sees the Linux root as drive Z:.
+tools/wine-run build/windows/tools/tumbrello_render.exe "Z:${out//\//\\}"
 echo "WAV files: $out"

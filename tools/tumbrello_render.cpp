@@ -1,27 +1,58 @@
-// Renders a few pad hits of a kit to WAV files, to listen to the engine without a host.
-// Usage: tumbrello_render OUTPUT_FOLDER
+// Plays the first groove of every built-in kit for a few bars and writes each to a WAV file, to
+// listen to the engine without a host. Usage: tumbrello_render OUTPUT_FOLDER
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
-#include "engine/KitRecords.h"
-#include "library/PadRender.h"
+#include "engine/BuiltinKits.h"
+#include "engine/DrumEngine.h"
+#include "grooves/GrooveTable.h"
 #include "library/WavFile.h"
 
 namespace {
 
 constexpr int kRate = 48000;
+constexpr int kBlock = 256;
+constexpr double kMaxSeconds = 12.0;
 
-bool renderKit(const DrumKit& kit, const std::string& folder, const char* label) {
-    bool ok = true;
-    int written = 0;
-    for (int pad = 0; pad < kPadCount; ++pad) {
-        if (kit.pads[pad].isEmpty()) continue;
-        const std::string path = folder + "/" + label + "-pad" + std::to_string(pad) + ".wav";
-        ok = writeWavFile(path, renderPadOffline(kit, pad, 1.0f, kRate, 4.0f), kRate) && ok;
-        ++written;
+// Interleaved stereo of two passes of the kit's first groove at the groove's own tempo.
+std::vector<float> renderFirstGroove(int row, std::string& grooveName) {
+    auto engine = std::make_unique<DrumEngine>();
+    engine->prepare(kRate);
+    engine->applyKit(buildBuiltinKit(row));
+    {
+        std::lock_guard<std::mutex> hold(engine->lock);
+        const int first = firstGrooveOfGenre(row);
+        engine->loadGroove(first >= 0 ? grooveTable()[first].id : -1);
+        grooveName = engine->groove.name;
+        engine->tempo = engine->groove.tempo;
     }
-    std::printf("%s: %d pads rendered into %s\n", label, written, folder.c_str());
-    return ok;
+    engine->followHost = false;
+    engine->playing = true;
+    const double passSeconds = engine->groove.steps * 15.0 / std::max(engine->tempo, 20.0);
+    const auto frames = static_cast<long>(std::min(2.0 * passSeconds + 1.5, kMaxSeconds) * kRate);
+    std::vector<float> left(kBlock), right(kBlock), result;
+    float* outputs[2] = {left.data(), right.data()};
+    for (long done = 0; done < frames; done += kBlock) {
+        engine->processBlock(outputs, 1, kBlock);
+        for (int i = 0; i < kBlock; ++i) {
+            result.push_back(left[i]);
+            result.push_back(right[i]);
+        }
+    }
+    return result;
+}
+
+std::string fileNameOf(int row) {
+    std::string name = std::to_string(row) + "-" + builtinKits[row].name;
+    for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') c = '_';
+    }
+    return name + ".wav";
 }
 
 }  // namespace
@@ -31,7 +62,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: tumbrello_render OUTPUT_FOLDER\n");
         return 2;
     }
-    DrumKit kit;
-    for (int pad = 0; pad < 4; ++pad) kit.pads[pad].layers[0].values[LayerRow::On] = 1.0f;
-    return renderKit(kit, argv[1], "default") ? 0 : 1;
+    const std::string folder = argv[1];
+    bool ok = true;
+    for (int row = 0; row < kBuiltinKitCount; ++row) {
+        std::string grooveName;
+        const std::vector<float> audio = renderFirstGroove(row, grooveName);
+        const std::string path = folder + "/" + fileNameOf(row);
+        const bool written = writeWavFile(path, audio, kRate);
+        std::printf("%-16s %-32s %s\n", builtinKits[row].name, grooveName.c_str(), written ? path.c_str() : "NOT WRITTEN");
+        ok = ok && written;
+    }
+    return ok ? 0 : 1;
 }

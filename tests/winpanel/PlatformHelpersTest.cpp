@@ -161,9 +161,11 @@ TEST(SystemInfo, DpiPercentOfTheSystem) {
 }
 
 TEST(SystemInfo, TickClockAdvances) {
+    // The tick counter is coarse (about 16 ms under Wine): sleep long enough that its steps
+    // cannot hide a clock that does not count milliseconds.
     const uint32_t start = getTickCountMs();
-    Sleep(30);
-    EXPECT_GE(getTickCountMs() - start, 20u);
+    Sleep(200);
+    EXPECT_GE(getTickCountMs() - start, 150u);
 }
 
 }  // namespace
