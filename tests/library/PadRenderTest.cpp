@@ -8,6 +8,8 @@
 
 #include "engine/DrumEngine.h"
 #include "library/PadRender.h"
+#include "library/WavFile.h"
+#include "tests/library/TempFolder.h"
 #include "tests/support/AudioAnalysis.h"
 
 namespace {
@@ -89,6 +91,29 @@ TEST_F(SoundingRender, IsFiniteStartsAtTheHitAndEndsInTheFade) {
     const std::vector<float> keptSilence(result.end() - 2 * 256, result.end());
     EXPECT_LT(analysis::peak(keptSilence), 0.0002f);
     EXPECT_LT(result.size() / 2, static_cast<std::size_t>(kRate) * 12);
+}
+
+TEST_F(SoundingRender, WavFileHoldsTheHitFromItsFirstFrame) {
+    TempFolder folder;
+    const std::string path = folder.text("Kick \xC3\xA9.wav");
+    ASSERT_TRUE(writeWavFile(path, result, kRate));
+    const std::vector<unsigned char> file = fileBytes(u8path(path));
+    const std::size_t frames = result.size() / 2;
+    ASSERT_EQ(file.size(), 44 + 6 * frames);
+    const auto sampleAt = [&](std::size_t i) {
+        const std::size_t at = 44 + 3 * i;
+        int32_t value = file[at] | (file[at + 1] << 8) | (file[at + 2] << 16);
+        if (value & 0x800000) value -= 0x1000000;   // sign of the 24-bit sample
+        return static_cast<float>(value) / 8388607.0f;
+    };
+    float peak = 0.0f;
+    std::size_t firstLoud = frames;
+    for (std::size_t i = 0; i < 2 * frames; ++i) {
+        peak = std::max(peak, std::fabs(sampleAt(i)));
+        if (firstLoud == frames && std::fabs(sampleAt(i)) >= 0.01f * analysis::peak(result)) firstLoud = i / 2;
+    }
+    EXPECT_NEAR(peak, analysis::peak(result), 1.0f / 8388607.0f);
+    EXPECT_LT(firstLoud, static_cast<std::size_t>(kRate / 1000));
 }
 
 TEST_F(SoundingRender, MuteSoloAndOutputOfTheKitDoNotMatter) {
