@@ -126,14 +126,18 @@ TEST(GrooveClock, BadTempoAndHostPositionStayDefined) {
     f.engine.groove = grooveOf(16, {0.0f, 4.0f});
     f.engine.playing = true;
     f.engine.hostPlaying = true;
+    // Positions include ones that overflow when turned into steps.
+    const double positions[] = {double(NAN), 1e308, -1e308, double(INFINITY), 1e15};
     for (double tempo : {double(NAN), 0.0, -5.0, 1e9, double(INFINITY)}) {
-        f.engine.tempo = tempo;
-        f.engine.hostPosition = NAN;
-        f.process(512);
-        EXPECT_TRUE(std::isfinite(f.engine.seqPosition));
-        EXPECT_TRUE(std::isfinite(f.engine.hostPosition));
-        EXPECT_GE(f.engine.playPosition.load(), 0.0f);
-        EXPECT_LT(f.engine.playPosition.load(), 16.0f);
+        for (double position : positions) {
+            f.engine.tempo = tempo;
+            f.engine.hostPosition = position;
+            f.process(512);
+            EXPECT_TRUE(std::isfinite(f.engine.seqPosition)) << tempo << " " << position;
+            EXPECT_TRUE(std::isfinite(f.engine.hostPosition));
+            EXPECT_GE(f.engine.playPosition.load(), 0.0f);
+            EXPECT_LT(f.engine.playPosition.load(), 16.0f);
+        }
     }
 }
 
