@@ -73,6 +73,18 @@ TEST(GrooveClock, EventsShorterThanASampleGetAOneSampleGate) {
     EXPECT_EQ(f.engine.voices[0].gateSamples, 1);
 }
 
+TEST(GrooveClock, EventsForPadsBeyondTheKitAreSkipped) {
+    EngineFixture f(48000.0);
+    f.engine.groove = grooveOf(16, {0.0f, 0.0f});
+    f.engine.groove.events[0].pad = 64;
+    f.engine.groove.events[1].pad = 9;
+    f.engine.followHost = false;
+    f.engine.playing = true;
+    f.process(64);
+    EXPECT_EQ(f.engine.voiceSerial, 1u);
+    EXPECT_EQ(f.engine.voices[0].pad, 9);
+}
+
 TEST(GrooveClock, StoppedOrEmptyPublishesNoPosition) {
     EngineFixture f;
     f.engine.playing = true;   // no groove loaded
