@@ -80,6 +80,8 @@ TEST(ParamValueText, ByUnit) {
     char small[4];
     EXPECT_EQ(padParams[PadRow::Cutoff].formatValue(18000, small, sizeof(small)), 9);   // "18.00 kHz"
     EXPECT_STREQ(small, "18.");
+    EXPECT_EQ(padParams[PadRow::Cutoff].formatValue(18000, nullptr, 16), 9);   // length only
+    EXPECT_EQ(formatHostParameter(122, 18000, nullptr, 0), 9);
 }
 
 TEST(ParamValueText, Parsing) {
