@@ -154,4 +154,18 @@ TEST(HostParameterSetter, FxStateSwitchWaitsForTheLock) {
     EXPECT_EQ(engine.kit.master[MasterRow::ReverbSize], 0.8f);
 }
 
+TEST(HostParameterSetter, AWaitingSwitchDoesNotLandOnAKitLoadedAfterIt) {
+    DrumEngine engine;
+    {
+        std::unique_lock<std::mutex> ui(engine.lock);
+        std::thread host([&] { engine.setHostParameter(kFxStateHostParam, 1.0f); });
+        host.join();
+    }
+    engine.applyKit(DrumKit());
+    float left[8], right[8];
+    float* outputs[2] = {left, right};
+    engine.processBlock(outputs, 1, 8);
+    EXPECT_EQ(engine.kit.fxStateIndex(), 2);
+}
+
 }  // namespace
