@@ -176,7 +176,8 @@ void DrumEngine::processBlock(float** outputs, int pairCount, int frames) {
 
     const double rate = sampleRate;
     const double bpm = sanitizedTempo(tempo);
-    if (!std::isfinite(hostPosition)) hostPosition = 0.0;
+    // A position a host cannot mean: NaN, infinite, or so large that it overflows in steps.
+    if (!std::isfinite(hostPosition * 4.0)) hostPosition = 0.0;
     const double loopSteps = groove.steps;
     const int eventCount = std::clamp(groove.count, 0, kMaxGrooveEvents);
     double stepsPerSample = bpm / 15.0 / rate;

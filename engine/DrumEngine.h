@@ -10,8 +10,10 @@
 #include "engine/HostParams.h"
 #include "engine/KitRecords.h"
 #include "grooves/GrooveState.h"
+#include "mixer/BusCompressor.h"
+#include "mixer/DelayBus.h"
 #include "mixer/FxRack.h"
-#include "mixer/MasterBuses.h"
+#include "mixer/Limiter.h"
 #include "mixer/PadStrip.h"
 #include "synth/DrumVoice.h"
 
@@ -124,6 +126,9 @@ private:
     void limitCymbalVoices(int pad, int layer);
     DrumVoice& chooseVoice();
     void switchFxState(int n);
+    void runReverbBus(float* left, float* right, int n, const float* sendLeft, const float* sendRight,
+                      bool padWasActive, const float* master, float down, double bpm);
+    void alignAuxPairs(float** outputs, int pairCount, int offset, int n);
 
     // Built-in kit row asked for by requestBuiltinKit; -1 when none.
     std::atomic<int32_t> pendingKitRequest{-1};

@@ -67,7 +67,8 @@ std::string getHostParamName(HostParamId id) {
 }
 
 int formatHostParameter(HostParamId id, float v, char* buffer, std::size_t size) {
-    if (!isValidHostParam(id) || buffer == nullptr) return writeEmpty(buffer, size);
+    if (!isValidHostParam(id)) return writeEmpty(buffer, size);
+    if (buffer == nullptr) size = 0;   // as snprintf: only the length of the text
     if (std::isnan(v)) v = 0.0f;
     switch (id) {
         case MasterRow::DelayTime:

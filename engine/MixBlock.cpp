@@ -1,4 +1,332 @@
-// Mixing one sub-block of every sounding pad onto the output pairs.
-#include "engine/DrumEngine.h"
+// Mixing one sub-block: pads through their strips onto their output pairs, the reverb and delay
+// buses, the master chain of the main pair, the alignment of pairs 1-16, meters and idle detection.
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
 
-void DrumEngine::mixBlock(float** /*outputs*/, int /*pairCount*/, int /*offset*/, int /*frames*/) {}
+#include "engine/DrumEngine.h"
+#include "engine/Numeric.h"
+#include "engine/ParamInfo.h"
+#include "synth/FastMath.h"
+
+namespace {
+
+constexpr float kTwoPi = 6.28318531f;
+constexpr float kSilence = 1e-6f;
+constexpr float kReverbInputFloor = 1e-7f;
+constexpr float kMuteDb = -59.9f;
+// A pad signal beyond this is a fault upstream (120 dB over full scale); it is dropped so that
+// nothing non-finite can follow it into a strip, a bus or an output.
+constexpr float kSaneSignal = 1e6f;
+
+// Make-up gain in dB after the AGGRO drive, at AGGRO 0, 0.1, ... 1.0; row 0 for "Dry", 1 otherwise.
+constexpr float kAggroMakeupDb[2][11] = {
+    {0.0f, -0.91f, -0.89f, -0.79f, -0.36f, 0.0f, -8.05f, -9.96f, -12.01f, -12.68f, -11.74f},
+    {0.2f, -0.87f, -0.97f, -0.89f, -0.48f, 0.0f, -4.88f, -6.39f, -8.14f, -8.68f, -7.78f},
+};
+
+struct MixSettings {
+    float master[MasterRow::Count];
+    float aggro;
+    float up;
+    float down;
+    int fx;
+    float fxGainDb;
+    double tempo;
+    bool soloing;
+};
+
+float dbToGain(float db) { return std::pow(10.0f, db / 20.0f); }
+
+void readClamped(const float* source, const ParamInfo* rows, int count, float* out) {
+    for (int i = 0; i < count; ++i) out[i] = rows[i].clampPlain(loadRelaxed(source[i]));
+}
+
+MixSettings readSettings(const DrumKit& kit, double tempo) {
+    MixSettings s{};
+    readClamped(kit.master, masterParams, MasterRow::Count, s.master);
+    s.aggro = aggroParam.clampPlain(loadRelaxed(kit.aggro));
+    s.up = std::clamp((s.aggro - 0.5f) * 2.0f, 0.0f, 1.0f);
+    s.down = std::clamp((0.5f - s.aggro) * 2.0f, 0.0f, 1.0f);
+    s.fx = kit.fxStateIndex();
+    const float gain = loadRelaxed(kit.fxStates[s.fx].gain);
+    s.fxGainDb = std::isnan(gain) ? 0.0f : std::clamp(gain, -12.0f, 12.0f);
+    s.tempo = std::isnan(tempo) ? 120.0 : std::clamp(tempo, 10.0, 1000.0);
+    s.soloing = false;
+    for (const DrumPad& pad : kit.pads) s.soloing = s.soloing || loadRelaxed(pad.values[PadRow::Solo]) > 0.5f;
+    return s;
+}
+
+// Drops samples that are not finite or absurdly large (written as a select, so it vectorises).
+void dropInsaneSamples(float* x, int n) {
+    for (int i = 0; i < n; ++i) {
+        const float v = x[i];
+        x[i] = std::fabs(v) <= kSaneSignal ? v : 0.0f;
+    }
+}
+
+// Tests the exponent bits of every sample; no early exit, so the loop stays branch-free.
+bool allFinite(const float* x, int n) {
+    uint32_t bad = 0;
+    for (int i = 0; i < n; ++i) {
+        bad |= (std::bit_cast<uint32_t>(x[i]) & 0x7f800000u) == 0x7f800000u ? 1u : 0u;
+    }
+    return bad == 0;
+}
+
+float aggroMakeupDb(float aggro, int fx) {
+    const float* t = kAggroMakeupDb[fx == 0 ? 0 : 1];
+    const float a = std::clamp(aggro, 0.0f, 1.0f) * 10.0f;
+    const int i = std::min(static_cast<int>(a), 9);
+    return t[i] + (t[i + 1] - t[i]) * (a - static_cast<float>(i));
+}
+
+void scale(float* left, float* right, int n, float gain) {
+    for (int i = 0; i < n; ++i) {
+        left[i] *= gain;
+        right[i] *= gain;
+    }
+}
+
+// Biased, normalised tanh saturation, low-passed at 19 kHz - 9 kHz * amount, blended by amount.
+void tapeStage(float* x, int n, float amount, float& state, float sr) {
+    const float a = std::exp(-kTwoPi * (19000.0f - 9000.0f * amount) / sr);
+    const float k = 1.0f + 2.5f * amount;
+    const float m = 1.0f + 0.4f * amount;
+    const float b = 0.08f * amount;
+    const float tanhB = std::tanh(b);
+    const float norm = m / std::sqrt(k);
+    float z = state;
+    for (int i = 0; i < n; ++i) {
+        const float y = (tanhFast(k * x[i] + b) - tanhB) * norm;
+        z += (y - z) * (1.0f - a);
+        x[i] += (z - x[i]) * amount;
+    }
+    state = z;
+}
+
+void aggroDrive(float* x, int n, float up) {
+    const float k = 1.0f + 6.0f * up * up;
+    const float out = (1.0f - 0.6f * up) / std::tanh(k);
+    for (int i = 0; i < n; ++i) x[i] = tanhFast(k * x[i]) * out;
+}
+
+// One-pole low-pass from 20 kHz (down 0) to 3 kHz (down 1), fully wet.
+void toneStage(float* x, int n, float down, float& state, float sr) {
+    const float c = 1.0f - std::exp(-kTwoPi * (20000.0f - 17000.0f * down) / sr);
+    float z = state;
+    for (int i = 0; i < n; ++i) {
+        z += (x[i] - z) * c;
+        x[i] = z;
+    }
+    state = z;
+}
+
+float largestMagnitude(const float* x, int n) {
+    float m = 0.0f;
+    for (int i = 0; i < n; ++i) m = std::max(m, std::fabs(x[i]));
+    return m;
+}
+
+void decayMeter(std::atomic<float>& meter, float peak) {
+    meter.store(std::max(meter.load(std::memory_order_relaxed) * 0.97f, peak), std::memory_order_relaxed);
+}
+
+struct SendBuffers {
+    float reverbLeft[kMaxSubBlock] = {};
+    float reverbRight[kMaxSubBlock] = {};
+    float delayLeft[kMaxSubBlock] = {};
+    float delayRight[kMaxSubBlock] = {};
+};
+
+}  // namespace
+
+void DrumEngine::mixBlock(float** outputs, int pairCount, int offset, int frames) {
+    const int n = frames;
+    const float sr = sampleRate;
+
+    bool anyActive = false;
+    for (const PadStrip& strip : strips) anyActive = anyActive || strip.activeSamples > 0;
+    if (!anyActive && idle) {
+        masterPeaks[0].store(0.0f, std::memory_order_relaxed);
+        masterPeaks[1].store(0.0f, std::memory_order_relaxed);
+        limiterMeter.store(1.0f, std::memory_order_relaxed);
+        for (std::atomic<float>& meter : padMeters) {
+            if (meter.load(std::memory_order_relaxed) != 0.0f) meter.store(0.0f, std::memory_order_relaxed);
+        }
+        return;
+    }
+
+    const MixSettings s = readSettings(kit, tempo);
+    const float* master = s.master;
+    SendBuffers sends;
+    bool padWasActive = false;
+
+    for (int p = 0; p < kPadCount; ++p) {
+        PadStrip& strip = strips[p];
+        if (strip.activeSamples <= 0) continue;
+        padWasActive = true;
+        float values[PadRow::Count];
+        readClamped(kit.pads[p].values, padParams, PadRow::Count, values);
+
+        float x[kMaxSubBlock] = {};
+        bool sounding = false;
+        for (DrumVoice& voice : voices) {
+            if (voice.active && voice.pad == p) sounding = voice.render(x, n) || sounding;
+        }
+        strip.activeSamples = sounding ? static_cast<int32_t>(sr * 0.3f) : strip.activeSamples - n;
+
+        dropInsaneSamples(x, n);
+        strip.process(x, n, values, sr);
+        if (!allFinite(x, n)) {
+            strip.clearStates();
+            std::fill(x, x + n, 0.0f);
+        }
+
+        const bool muted = values[PadRow::Level] <= kMuteDb || (s.soloing && values[PadRow::Solo] < 0.5f);
+        const float g = muted ? 0.0f : dbToGain(values[PadRow::Level]);
+        // Constants as voiced: 0.785398 and 1.41421 give 0.999997 on both sides at centre.
+        const float theta = (values[PadRow::Pan] + 1.0f) * 0.785398f;
+        const float gL = std::cos(theta) * g * 1.41421f;
+        const float gR = std::sin(theta) * g * 1.41421f;
+
+        int q = truncClamp(values[PadRow::Output], 0, kMaxOutputPairs - 1);
+        if (q >= pairCount) q = 0;
+        float* outL = outputs[2 * q] + offset;
+        float* outR = outputs[2 * q + 1] + offset;
+        float peak = 0.0f;
+        for (int i = 0; i < n; ++i) {
+            outL[i] += x[i] * gL;
+            outR[i] += x[i] * gR;
+            peak = std::max(peak, std::fabs(x[i] * g));
+        }
+
+        const float reverbSend = std::min(values[PadRow::Reverb] + (s.fx != 0 ? 0.4f * s.down : 0.0f), 1.0f);
+        if (reverbSend > 0.0f) {
+            for (int i = 0; i < n; ++i) {
+                sends.reverbLeft[i] += x[i] * gL * reverbSend;
+                sends.reverbRight[i] += x[i] * gR * reverbSend;
+            }
+        }
+        const float delaySend = values[PadRow::Delay];
+        if (delaySend > 0.0f) {
+            for (int i = 0; i < n; ++i) {
+                sends.delayLeft[i] += x[i] * gL * delaySend;
+                sends.delayRight[i] += x[i] * gR * delaySend;
+            }
+        }
+        decayMeter(padMeters[p], peak);
+    }
+
+    float* left = outputs[0] + offset;
+    float* right = outputs[1] + offset;
+    runReverbBus(left, right, n, sends.reverbLeft, sends.reverbRight, padWasActive, master, s.down, s.tempo);
+
+    const bool delayOn = master[MasterRow::DelayLevel] > 0.0f;
+    if (delayOn) delayBus.process(sends.delayLeft, sends.delayRight, left, right, n, master, s.tempo);
+
+    const float compAmount = std::min((1.0f - 0.8f * s.down) * master[MasterRow::Compressor] + 0.7f * s.up, 1.0f);
+    compressor.process(left, right, n, compAmount, 4.0f, master[MasterRow::CompPunch] * 0.025f + 0.0005f, 0.12f,
+                       1.0f, sr);
+    const float glueAmount = std::min((1.0f - 0.6f * s.down) * master[MasterRow::Glue] + 0.4f * s.up, 1.0f) * 0.7f;
+    glue.process(left, right, n, glueAmount, 2.0f, 0.01f, 0.3f, 0.9f, sr);
+
+    const float tape = std::min((1.0f - 0.9f * s.down) * master[MasterRow::Tape] + 0.7f * s.up, 1.0f);
+    if (tape > 0.001f) {
+        tapeStage(left, n, tape, tapeState[0], sr);
+        tapeStage(right, n, tape, tapeState[1], sr);
+    }
+    if (s.up > 0.001f) {
+        aggroDrive(left, n, s.up);
+        aggroDrive(right, n, s.up);
+    }
+    if (s.down > 0.001f) {
+        toneStage(left, n, s.down, toneState[0], sr);
+        toneStage(right, n, s.down, toneState[1], sr);
+    }
+    const float makeUpDb = aggroMakeupDb(s.aggro, s.fx);
+    if (makeUpDb != 0.0f) scale(left, right, n, dbToGain(makeUpDb));
+    const float volume = master[MasterRow::Volume];
+    scale(left, right, n, volume <= kMuteDb ? 0.0f : dbToGain(volume + s.fxGainDb));
+
+    limiter.process(left, right, n, master[MasterRow::Limiter] > 0.5f);
+    limiterMeter.store(limiter.minGain, std::memory_order_relaxed);
+    limiter.minGain = 1.0f;
+
+    alignAuxPairs(outputs, pairCount, offset, n);
+
+    const float peakLeft = largestMagnitude(left, n);
+    const float peakRight = largestMagnitude(right, n);
+    decayMeter(masterPeaks[0], peakLeft);
+    decayMeter(masterPeaks[1], peakRight);
+
+    // A repeat still on its way keeps the engine awake, however long the gap before it.
+    const bool delayPending = delayOn && delayBus.holdsTail();
+    if (padWasActive || std::max(peakLeft, peakRight) > kSilence || delayPending) {
+        silentSamples = 0;
+    } else {
+        silentSamples += n;
+    }
+    const bool wasIdle = idle;
+    idle = silentSamples > static_cast<int32_t>(sr * 0.5f);
+    // What the delay lines still hold is inaudible now; it must not come back after the next hit.
+    if (idle && !wasIdle) delayBus.forget();
+}
+
+void DrumEngine::runReverbBus(float* left, float* right, int n, const float* sendLeft, const float* sendRight,
+                              bool padWasActive, const float* master, float down, double bpm) {
+    const float level = master[MasterRow::ReverbLevel];
+    if (!(level > 0.0f) || !rack) return;
+    bool inputPresent = false;
+    if (padWasActive) {
+        for (int i = 0; i < n && !inputPresent; ++i) {
+            inputPresent = std::fabs(sendLeft[i]) + std::fabs(sendRight[i]) > kReverbInputFloor;
+        }
+    }
+    if (!inputPresent && reverbTail >= static_cast<int32_t>(sampleRate * 0.25f)) return;
+
+    float workLeft[kMaxSubBlock];
+    float workRight[kMaxSubBlock];
+    std::copy(sendLeft, sendLeft + n, workLeft);
+    std::copy(sendRight, sendRight + n, workRight);
+    FxRackParams& params = *rackParams;
+    params.reverbSize = std::min(master[MasterRow::ReverbSize] + 0.2f * down, 1.0f);
+    params.reverbDecay = master[MasterRow::ReverbDecay];
+    params.reverbDamping = (1.0f - master[MasterRow::ReverbTone]) * 0.8f + 0.1f;
+    params.reverbAmount = 1.0f;
+    params.reverbLowCut = 0.35f;
+    rack->process(workLeft, workRight, n, params, bpm);
+    if (!allFinite(workLeft, n) || !allFinite(workRight, n)) {
+        // A poisoned reverb would stay poisoned: start it again from silence.
+        rack->reset();
+        std::fill(workLeft, workLeft + n, 0.0f);
+        std::fill(workRight, workRight + n, 0.0f);
+    }
+
+    float out = 0.0f;
+    for (int i = 0; i < n; ++i) out = std::max(out, std::fabs(workLeft[i]) + std::fabs(workRight[i]));
+    reverbTail = inputPresent || out > kSilence ? 0 : reverbTail + n;
+    // Taking away 0.65 of the dry send leaves 0.78 of the reverb once the rack's amount is 1.
+    for (int i = 0; i < n; ++i) {
+        left[i] += (workLeft[i] - 0.65f * sendLeft[i]) * level;
+        right[i] += (workRight[i] - 0.65f * sendRight[i]) * level;
+    }
+}
+
+// Delays every aux channel by look-ahead - 1 samples, the delay the limiter puts on the main pair.
+void DrumEngine::alignAuxPairs(float** outputs, int pairCount, int offset, int n) {
+    const int delay = limiter.lookahead - 1;
+    const int last = std::min(2 * pairCount, 2 * kMaxOutputPairs);
+    for (int c = 2; c < last; ++c) {
+        float* ring = auxRings[c - 2];
+        float* x = outputs[c] + offset;
+        int w = auxIndex;
+        for (int i = 0; i < n; ++i) {
+            ring[w] = x[i];
+            x[i] = ring[(w - delay) & (kAuxRingLength - 1)];
+            w = (w + 1) & (kAuxRingLength - 1);
+        }
+    }
+    auxIndex = (auxIndex + n) & (kAuxRingLength - 1);
+}

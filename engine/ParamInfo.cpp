@@ -164,6 +164,7 @@ bool hasNegativeExponent(const char* begin, const char* end) {
 }  // namespace
 
 int ParamInfo::formatValue(float v, char* buffer, std::size_t size) const {
+    if (buffer == nullptr) size = 0;   // as snprintf: only the length of the text
     v = boundedForText(v);
     if (std::strcmp(unit, "%") == 0) return formatInt(buffer, size, roundHalfAway(v * 100), " %");
     if (std::strcmp(unit, "Hz") == 0) {

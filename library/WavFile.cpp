@@ -3,11 +3,15 @@
 
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 
-#include "library/Utf8Path.h"
+#include "library/SafeFile.h"
 
 namespace {
+
+constexpr uint32_t kBytesPerFrame = 6;
+constexpr uint32_t kHeaderBytes = 44;
+// The RIFF size field holds 36 + data bytes.
+constexpr std::size_t kMaxFrames = (UINT32_MAX - (kHeaderBytes - 8)) / kBytesPerFrame;
 
 void appendU32(std::vector<unsigned char>& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
@@ -29,24 +33,28 @@ int32_t toPcm24(float sample) {
 }  // namespace
 
 std::vector<unsigned char> wavFileImage(const std::vector<float>& samples, int sampleRate) {
-    const auto frames = static_cast<uint32_t>(samples.size() / 2);
-    const uint32_t dataBytes = 6u * frames;
-    const auto rate = static_cast<uint32_t>(sampleRate);
     std::vector<unsigned char> image;
-    image.reserve(44 + static_cast<std::size_t>(dataBytes));
+    const std::size_t frameCount = samples.size() / 2;
+    if (frameCount > kMaxFrames || sampleRate <= 0 || static_cast<uint32_t>(sampleRate) > UINT32_MAX / kBytesPerFrame) {
+        return image;
+    }
+    const auto frames = static_cast<uint32_t>(frameCount);
+    const uint32_t dataBytes = kBytesPerFrame * frames;
+    const auto rate = static_cast<uint32_t>(sampleRate);
+    image.reserve(kHeaderBytes + static_cast<std::size_t>(dataBytes));
     appendTag(image, "RIFF");
-    appendU32(image, 36 + dataBytes);
+    appendU32(image, kHeaderBytes - 8 + dataBytes);
     appendTag(image, "WAVEfmt ");
     appendU32(image, 16);
     appendU16(image, 1);
     appendU16(image, 2);
     appendU32(image, rate);
-    appendU32(image, rate * 6);
-    appendU16(image, 6);
+    appendU32(image, rate * kBytesPerFrame);
+    appendU16(image, kBytesPerFrame);
     appendU16(image, 24);
     appendTag(image, "data");
     appendU32(image, dataBytes);
-    for (std::size_t i = 0; i < 2 * static_cast<std::size_t>(frames); ++i) {
+    for (std::size_t i = 0; i < 2 * frameCount; ++i) {
         const auto pcm = static_cast<uint32_t>(toPcm24(samples[i]));
         image.push_back(static_cast<unsigned char>(pcm));
         image.push_back(static_cast<unsigned char>(pcm >> 8));
@@ -56,12 +64,10 @@ std::vector<unsigned char> wavFileImage(const std::vector<float>& samples, int s
 }
 
 bool writeWavFile(const std::string& pathUtf8, const std::vector<float>& samples, int sampleRate) {
-    std::filesystem::path path;
-    if (!pathFromUtf8(pathUtf8, path)) return false;
-    const std::vector<unsigned char> image = wavFileImage(samples, sampleRate);
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file) return false;
-    file.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-    file.close();
-    return !file.fail();
+    try {
+        const std::vector<unsigned char> image = wavFileImage(samples, sampleRate);
+        return !image.empty() && replaceFile(pathUtf8, image);
+    } catch (...) {
+        return false;   // out of memory for the image
+    }
 }

@@ -20,6 +20,11 @@ targets=(
     "load_state build/fuzz/fuzz/fuzz_load_state fuzz/corpus/load_state"
     "index_values build/fuzz/fuzz/fuzz_index_values fuzz/corpus/index_values"
     "groove_pattern build/fuzz/tests/grooves/groove_pattern_fuzz"
+    "kit_file build/fuzz/fuzz/library/fuzz_kit_file fuzz/corpus/kit_file"
+    "sound_file build/fuzz/fuzz/library/fuzz_sound_file fuzz/corpus/sound_file"
+    "kit_text build/fuzz/fuzz/library/fuzz_kit_text fuzz/corpus/kit_text"
+    "sound_text build/fuzz/fuzz/library/fuzz_sound_text fuzz/corpus/sound_text"
+    "bundle build/fuzz/fuzz/library/fuzz_bundle fuzz/corpus/bundle"
 )
 
 status=0

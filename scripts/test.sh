@@ -32,10 +32,18 @@ bash scripts/fuzz.sh || status=1
 # One throw-away Wine prefix and one virtual display for all Windows tests of this run.
 export WINEPREFIX="$scratch/prefix" HOME="$scratch/home" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir -p "$HOME"
-display=:$((90 + RANDOM % 400))
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display itself and reports its number, so parallel runs never share one.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 &
 xvfb_pid=$!
-export DISPLAY=$display
+for _ in $(seq 100); do
+    [ -s "$scratch/display" ] && break
+    sleep 0.1
+done
+if [ ! -s "$scratch/display" ]; then
+    echo "tests: Xvfb did not start"
+    exit 1
+fi
+export DISPLAY=":$(tr -d '[:space:]' <"$scratch/display")"
 /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 || true
 run_preset windows
 

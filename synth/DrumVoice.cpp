@@ -25,8 +25,8 @@ constexpr int kPitchUpdateInterval = 16;
 
 float clamp01(float x) { return std::clamp(x, 0.0f, 1.0f); }
 
-bool isOscillator(int model) { return model <= VoiceModel::Pair; }
-bool isModal(int model) { return model >= VoiceModel::Membrane && model <= VoiceModel::Bell; }
+constexpr bool isOscillator(int model) { return model <= VoiceModel::Pair; }
+constexpr bool isModal(int model) { return model >= VoiceModel::Membrane && model <= VoiceModel::Bell; }
 
 }  // namespace
 
@@ -95,7 +95,7 @@ void DrumVoice::start(const float layerValues[LayerRow::Count], float velocity, 
 
     for (float& p : metalPhase) p = 0.5f * drawRandom(rng) + 0.5f;
 
-    for (ModalMode& mode : modes) mode = ModalMode{};
+    modes = ModalBank{};
     modeCount = 0;
     noiseFilter.reset();
     snapFilter.reset();
@@ -174,12 +174,20 @@ void DrumVoice::startRelease() {
 }
 
 void DrumVoice::updatePitch(double t) {
-    double e = std::exp(-t / std::max(0.001f, values[LayerRow::PitchTime]));
-    if (model == VoiceModel::Analog) e = std::pow(e, static_cast<double>(rates.bend));
-    pitchRatio = std::exp2(static_cast<float>(e) * values[LayerRow::Pitch] / 12.0f);
+    const float semitones = values[LayerRow::Pitch];
+    if (semitones == 0.0f) {
+        pitchRatio = 1.0f;   // 2^(e * 0 / 12) for every envelope value e in [0, 1]
+    } else {
+        double e = std::exp(-t / std::max(0.001f, values[LayerRow::PitchTime]));
+        if (model == VoiceModel::Analog) e = std::pow(e, static_cast<double>(rates.bend));
+        pitchRatio = std::exp2(static_cast<float>(e) * semitones / 12.0f);
+    }
+    // Once the envelope has settled the ratio repeats exactly, and so would everything below.
+    if (pitchRatio == extra.tunedPitch) return;
     if (isModal(model) || model == VoiceModel::Tube) {
         updateModeCoefficients(pitchRatio);
     } else if (model == VoiceModel::String) {
+        extra.tunedPitch = pitchRatio;
         const float f = values[LayerRow::Tune] * pitchRatio;
         extra.stringTarget = std::clamp(sampleRate / f, 2.0f, 4092.0f);
         // 60 dB over Decay seconds, spread over the passes of the loop.
@@ -211,7 +219,7 @@ float DrumVoice::clapEnvelope(double t) {
     return extra.clapEnv;
 }
 
-float DrumVoice::noise(double t, float att) {
+inline float DrumVoice::noise(double t, float att) {
     const float env = noiseType == NoiseType::Clap ? clapEnvelope(t) : noiseEnv;
     if (!(env > kNoiseFloor)) return 0.0f;
     const float w = drawRandom(rng);
@@ -225,7 +233,7 @@ float DrumVoice::noise(double t, float att) {
     return n * env * values[LayerRow::Noise] * (model == VoiceModel::Tube ? 1.0f : att);
 }
 
-float DrumVoice::snap(double t) {
+inline float DrumVoice::snap(double t) {
     const float pulse = t < kSnapPulseSeconds ? 1.0f : -0.4f;
     const float x = 0.6f * drawRandom(rng) + 0.8f * pulse;
     const SvfOutput o = snapFilter.tick(x);
@@ -234,18 +242,17 @@ float DrumVoice::snap(double t) {
     return s;
 }
 
-float DrumVoice::body(float att) {
+template <int Model>
+inline float DrumVoice::body(float att) {
     const float f = values[LayerRow::Tune] * pitchRatio;
-    switch (model) {
-        case VoiceModel::Analog: return analogBody(f);
-        case VoiceModel::FM: return fmBody(f);
-        case VoiceModel::Metal: return metalBody(f);
-        case VoiceModel::Pair: return pairBody(f);
-        case VoiceModel::Tube: return tubeBody(att);
-        case VoiceModel::String: return stringBody();
-        case VoiceModel::Cymbal: return att * cymbal.nextSample();
-        default: return modalBody();
-    }
+    if constexpr (Model == VoiceModel::Analog) return analogBody(f);
+    if constexpr (Model == VoiceModel::FM) return fmBody(f);
+    if constexpr (Model == VoiceModel::Metal) return metalBody(f);
+    if constexpr (Model == VoiceModel::Pair) return pairBody(f);
+    if constexpr (Model == VoiceModel::Tube) return tubeBody(att);
+    if constexpr (Model == VoiceModel::String) return stringBody();
+    if constexpr (Model == VoiceModel::Cymbal) return att * cymbal.nextSample();
+    if constexpr (isModal(Model)) return modalBody();
 }
 
 bool DrumVoice::render(float* out, int frames) {
@@ -255,7 +262,24 @@ bool DrumVoice::render(float* out, int frames) {
         gateSamples -= frames;
         if (gateSamples <= 0) startRelease();
     }
+    // One loop per model, so the body is chosen once per call instead of once per sample.
+    switch (model) {
+        case VoiceModel::Analog: return renderFrames<VoiceModel::Analog>(out, frames);
+        case VoiceModel::FM: return renderFrames<VoiceModel::FM>(out, frames);
+        case VoiceModel::Metal: return renderFrames<VoiceModel::Metal>(out, frames);
+        case VoiceModel::Pair: return renderFrames<VoiceModel::Pair>(out, frames);
+        case VoiceModel::Membrane: return renderFrames<VoiceModel::Membrane>(out, frames);
+        case VoiceModel::Plate: return renderFrames<VoiceModel::Plate>(out, frames);
+        case VoiceModel::Bar: return renderFrames<VoiceModel::Bar>(out, frames);
+        case VoiceModel::Bell: return renderFrames<VoiceModel::Bell>(out, frames);
+        case VoiceModel::Tube: return renderFrames<VoiceModel::Tube>(out, frames);
+        case VoiceModel::String: return renderFrames<VoiceModel::String>(out, frames);
+        default: return renderFrames<VoiceModel::Cymbal>(out, frames);
+    }
+}
 
+template <int Model>
+bool DrumVoice::renderFrames(float* out, int frames) {
     const double dt = 1.0 / static_cast<double>(sampleRate);
     const float attack = values[LayerRow::Attack];
     const bool ramps = attack > 0.0005f;
@@ -263,10 +287,10 @@ bool DrumVoice::render(float* out, int frames) {
     const float noiseLevel = values[LayerRow::Noise];
     const float snapLevel = values[LayerRow::Snap];
     const float drive = values[LayerRow::Drive];
-    const bool oscillator = isOscillator(model);
 
     for (int i = 0; i < frames; ++i) {
-        const double t = static_cast<double>(sampleCount) * dt;
+        // Through a signed count (exact below 2^63): one conversion instruction instead of a branch.
+        const double t = static_cast<double>(static_cast<int64_t>(sampleCount)) * dt;
         const int c = pitchCounter;
         pitchCounter = c - 1;
         if (c <= 0) {
@@ -276,11 +300,11 @@ bool DrumVoice::render(float* out, int frames) {
         const float att = ramps ? std::min(static_cast<float>(t / attack), 1.0f) : 1.0f;
         if (sampleCount == 0) bodyEnv = noiseEnv = snapEnv = 1.0f;
 
-        float u = body(att) * bodyLevel;
+        float u = body<Model>(att) * bodyLevel;
         if (noiseLevel > 0.0f) u += noise(t, att);
         if (snapLevel > 0.0f && snapEnv > kSnapFloor) u += snap(t);
         if (drive > 0.0f) u = tanhFast(rates.driveGain * u) * rates.driveNorm;
-        u *= oscillator ? amp * att : amp;
+        u *= isOscillator(Model) ? amp * att : amp;
 
         if (fadeStep > 0.0f) {
             fadeGain -= fadeStep;

@@ -17,7 +17,6 @@ enum : int { Low, Band, High, Clap };
 }
 
 constexpr int kStringLineLength = 4096;
-constexpr int kMaxModes = 12;
 constexpr int kMetalOscillators = 6;
 
 class DrumVoice {
@@ -70,7 +69,7 @@ public:
     float phase = 0.0f;
     float phase2 = 0.0f;
     float metalPhase[kMetalOscillators] = {};
-    ModalMode modes[kMaxModes];
+    ModalBank modes;
     Svf noiseFilter;
     Svf snapFilter;
     Svf bodyFilterA;
@@ -104,6 +103,7 @@ private:
         int32_t clapSegment = -1;   // which 11 ms burst, 3 = tail
         float stringGain = 0.0f;    // loop gain per pass, set with the pitch
         float stringTarget = 2.0f;  // delay the String glides to, set with the pitch
+        float tunedPitch = -1.0f;   // pitch ratio the modes or the String were last tuned to
     };
 
     void computeRates();
@@ -116,6 +116,9 @@ private:
     void initCymbal(float tuneAsGiven, float spreadAsGiven, float velocity);
     void updatePitch(double t);
     void updateModeCoefficients(float pitch);
+    template <int Model>
+    bool renderFrames(float* out, int frames);
+    template <int Model>
     float body(float att);
     float analogBody(float f);
     float fmBody(float f);

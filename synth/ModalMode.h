@@ -1,21 +1,33 @@
-// One two-pole resonator of the modal and tube models: y = c1 * y1 - c2 * y2 + input.
+// The two-pole resonators of the modal and tube models, one array per field so that one sample
+// of all modes runs as a fixed-length loop the compiler vectorises: y = c1 * y1 - c2 * y2 + input.
 #pragma once
 
-struct ModalMode {
-    float c1 = 0.0f;
-    float c2 = 0.0f;
-    float y1 = 0.0f;
-    float y2 = 0.0f;
-    float gain = 0.0f;
-    float ratio = 1.0f;    // frequency ratio to Tune
-    float decay = 0.0f;    // pole radius per sample
-    float theta = 0.0f;    // radians per sample
-    float weight = 1.0f;   // noise input weight
+constexpr int kMaxModes = 12;
 
-    float tick(float input) {
-        const float y = c1 * y1 - c2 * y2 + input;
-        y2 = y1;
-        y1 = y;
-        return y;
+struct ModalBank {
+    float c1[kMaxModes] = {};
+    float c2[kMaxModes] = {};
+    float y1[kMaxModes] = {};
+    float y2[kMaxModes] = {};
+    float gain[kMaxModes] = {};
+    float ratio[kMaxModes] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};    // frequency ratio to Tune
+    float decay[kMaxModes] = {};                                       // pole radius per sample
+    float theta[kMaxModes] = {};                                       // radians per sample
+    float weight[kMaxModes] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};   // noise input weight
+
+    // One sample of every mode; the sum of the outputs in mode order. Modes past the voice's
+    // count stay all zero, so they add exact zeros and the loop length never changes.
+    float tick(const float* input) {
+        float in[kMaxModes];   // a local copy: the input may be one of the bank's own arrays
+        for (int k = 0; k < kMaxModes; ++k) in[k] = input[k];
+        float y[kMaxModes];
+        for (int k = 0; k < kMaxModes; ++k) {
+            y[k] = c1[k] * y1[k] - c2[k] * y2[k] + in[k];
+            y2[k] = y1[k];
+            y1[k] = y[k];
+        }
+        float sum = 0.0f;
+        for (int k = 0; k < kMaxModes; ++k) sum += y[k];
+        return sum;
     }
 };

@@ -20,22 +20,22 @@ constexpr float kModeRatios[4][kMaxModes] = {
 }  // namespace
 
 void DrumVoice::updateModeCoefficients(float pitch) {
+    extra.tunedPitch = pitch;
     const float limit = 0.45f * sampleRate;
     const float tune = values[LayerRow::Tune];
     const bool tube = model == VoiceModel::Tube;
     for (int k = 0; k < modeCount; ++k) {
-        ModalMode& mode = modes[k];
-        const float hz = std::min(tune * mode.ratio * pitch, limit);
-        mode.theta = kTwoPi * hz / sampleRate;
-        const float r = mode.decay;
-        const float cosTheta = std::cos(mode.theta);
-        mode.c1 = 2.0f * r * cosTheta;
-        mode.c2 = r * r;
+        const float hz = std::min(tune * modes.ratio[k] * pitch, limit);
+        modes.theta[k] = kTwoPi * hz / sampleRate;
+        const float r = modes.decay[k];
+        const float cosTheta = std::cos(modes.theta[k]);
+        modes.c1[k] = 2.0f * r * cosTheta;
+        modes.c2[k] = r * r;
         if (tube) {
             // Unit peak gain for noise input at the resonance.
             const float r2 = r * r;
             const float inner = (1.0f - r2) * ((1.0f + r2) * (1.0f + r2) - 4.0f * r2 * cosTheta * cosTheta) / (1.0f + r2);
-            mode.weight = std::sqrt(std::max(inner, 0.0f));
+            modes.weight[k] = std::sqrt(std::max(inner, 0.0f));
         }
     }
 }
@@ -55,21 +55,21 @@ void DrumVoice::initModal() {
     for (int k = 0; k < kMaxModes; ++k) {
         if (ratios[k] * tune * pitch > limit && k > 0) break;
         const float relative = ratios[k] / ratios[0];
-        ModalMode& mode = modes[modeCount++];
-        mode.ratio = ratios[k];
+        const int m = modeCount++;
+        modes.ratio[m] = ratios[k];
         // Higher modes die faster, more so for soft material.
         const float seconds = std::max(0.004f, decaySeconds * std::pow(relative, material));
-        mode.decay = std::exp(-6.9f / (seconds * sampleRate));
-        mode.gain = (std::fabs(std::sin((k + 1) * kPi * position)) + 0.15f) *
+        modes.decay[m] = std::exp(-6.9f / (seconds * sampleRate));
+        modes.gain[m] = (std::fabs(std::sin((k + 1) * kPi * position)) + 0.15f) *
                     std::exp(-0.9f * (1.0f - brightness) * (relative - 1.0f));
-        if (model == VoiceModel::Bell && k == 0) mode.gain *= 0.6f;
-        sum += mode.gain;
+        if (model == VoiceModel::Bell && k == 0) modes.gain[m] *= 0.6f;
+        sum += modes.gain[m];
     }
     const float norm = 0.95f / std::max(0.5f, sum);
-    for (int k = 0; k < modeCount; ++k) modes[k].gain *= norm;
+    for (int k = 0; k < modeCount; ++k) modes.gain[k] *= norm;
     updateModeCoefficients(pitch);
     // A unit impulse then rings each mode with an amplitude of about its gain.
-    for (int k = 0; k < modeCount; ++k) modes[k].gain *= std::sin(modes[k].theta);
+    for (int k = 0; k < modeCount; ++k) modes.gain[k] *= std::sin(modes.theta[k]);
 }
 
 void DrumVoice::initTube() {
@@ -80,10 +80,10 @@ void DrumVoice::initTube() {
     for (int i = 0; i < 6; ++i) {
         const float harmonic = static_cast<float>(2 * i + 1);
         if (harmonic * tune > 0.45f * sampleRate) break;
-        ModalMode& mode = modes[modeCount++];
-        mode.ratio = harmonic;
-        mode.decay = std::exp(-6.9f / (seconds * sampleRate));
-        mode.gain = 1.6f * std::exp(-1.1f * std::fabs(static_cast<float>(i) - overblow));
+        const int m = modeCount++;
+        modes.ratio[m] = harmonic;
+        modes.decay[m] = std::exp(-6.9f / (seconds * sampleRate));
+        modes.gain[m] = 1.6f * std::exp(-1.1f * std::fabs(static_cast<float>(i) - overblow));
     }
     noiseEnv = 1.0f;
     updateModeCoefficients(std::exp2(values[LayerRow::Pitch] / 12.0f));

@@ -6,18 +6,16 @@
 
 // Struck once on the first sample, then ringing freely.
 inline float DrumVoice::modalBody() {
-    float sum = 0.0f;
-    const bool strike = sampleCount == 0;
-    for (int k = 0; k < modeCount; ++k) sum += modes[k].tick(strike ? modes[k].gain : 0.0f);
-    return sum;
+    static constexpr float kNoInput[kMaxModes] = {};
+    return modes.tick(sampleCount == 0 ? modes.gain : kNoInput);
 }
 
 // Breath noise through odd-harmonic resonances; the breath follows the noise envelope.
 inline float DrumVoice::tubeBody(float att) {
     const float e = drawRandom(rng) * noiseEnv * att;
-    float sum = 0.0f;
-    for (int k = 0; k < modeCount; ++k) sum += modes[k].tick(e * modes[k].gain * modes[k].weight);
-    return sum + 0.15f * values[LayerRow::Char] * e;
+    float input[kMaxModes];
+    for (int k = 0; k < kMaxModes; ++k) input[k] = e * modes.gain[k] * modes.weight[k];
+    return modes.tick(input) + 0.15f * values[LayerRow::Char] * e;
 }
 
 // Plucked delay-line string with a gliding, interpolated read and a damped loop.

@@ -218,6 +218,16 @@ TEST(EventQueue, ZeroFramesDrainsEventsAndKeepsTheHostPosition) {
     EXPECT_EQ(f.engine.hostPosition, 3.0);
 }
 
+TEST(EventQueue, RawHitsForPadsBeyondTheKitAreSkipped) {
+    EngineFixture f;
+    f.engine.pushEvent(PadEvent::hit(64, 65535, true));
+    f.engine.pushEvent(PadEvent::hit(0x3fff, 65535, false));
+    f.engine.pushEvent(PadEvent::hit(5, 65535, false));
+    f.process(64);
+    EXPECT_EQ(f.engine.voiceSerial, 1u);
+    EXPECT_EQ(f.engine.voices[0].pad, 5);
+}
+
 TEST(EventQueue, BadCallsDoNothing) {
     EngineFixture f;
     f.engine.queueHit(1, 1.0f, false);

@@ -70,7 +70,20 @@ TEST(GrooveClock, EventsShorterThanASampleGetAOneSampleGate) {
     f.engine.followHost = false;
     f.engine.playing = true;
     f.process(4);
-    EXPECT_EQ(f.engine.voices[0].gateSamples, 1);
+    // The voice counts its gate down by every block it renders: 1 at the hit, 4 frames rendered.
+    EXPECT_EQ(f.engine.voices[0].gateSamples, 1 - 4);
+}
+
+TEST(GrooveClock, EventsForPadsBeyondTheKitAreSkipped) {
+    EngineFixture f(48000.0);
+    f.engine.groove = grooveOf(16, {0.0f, 0.0f});
+    f.engine.groove.events[0].pad = 64;
+    f.engine.groove.events[1].pad = 9;
+    f.engine.followHost = false;
+    f.engine.playing = true;
+    f.process(64);
+    EXPECT_EQ(f.engine.voiceSerial, 1u);
+    EXPECT_EQ(f.engine.voices[0].pad, 9);
 }
 
 TEST(GrooveClock, StoppedOrEmptyPublishesNoPosition) {
@@ -126,14 +139,18 @@ TEST(GrooveClock, BadTempoAndHostPositionStayDefined) {
     f.engine.groove = grooveOf(16, {0.0f, 4.0f});
     f.engine.playing = true;
     f.engine.hostPlaying = true;
+    // Positions include ones that overflow when turned into steps.
+    const double positions[] = {double(NAN), 1e308, -1e308, double(INFINITY), 1e15};
     for (double tempo : {double(NAN), 0.0, -5.0, 1e9, double(INFINITY)}) {
-        f.engine.tempo = tempo;
-        f.engine.hostPosition = NAN;
-        f.process(512);
-        EXPECT_TRUE(std::isfinite(f.engine.seqPosition));
-        EXPECT_TRUE(std::isfinite(f.engine.hostPosition));
-        EXPECT_GE(f.engine.playPosition.load(), 0.0f);
-        EXPECT_LT(f.engine.playPosition.load(), 16.0f);
+        for (double position : positions) {
+            f.engine.tempo = tempo;
+            f.engine.hostPosition = position;
+            f.process(512);
+            EXPECT_TRUE(std::isfinite(f.engine.seqPosition)) << tempo << " " << position;
+            EXPECT_TRUE(std::isfinite(f.engine.hostPosition));
+            EXPECT_GE(f.engine.playPosition.load(), 0.0f);
+            EXPECT_LT(f.engine.playPosition.load(), 16.0f);
+        }
     }
 }
 

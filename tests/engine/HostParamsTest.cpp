@@ -80,6 +80,8 @@ TEST(ParamValueText, ByUnit) {
     char small[4];
     EXPECT_EQ(padParams[PadRow::Cutoff].formatValue(18000, small, sizeof(small)), 9);   // "18.00 kHz"
     EXPECT_STREQ(small, "18.");
+    EXPECT_EQ(padParams[PadRow::Cutoff].formatValue(18000, nullptr, 16), 9);   // length only
+    EXPECT_EQ(formatHostParameter(122, 18000, nullptr, 0), 9);
 }
 
 TEST(ParamValueText, Parsing) {
@@ -150,6 +152,20 @@ TEST(HostParameterSetter, FxStateSwitchWaitsForTheLock) {
     EXPECT_EQ(engine.kit.fxStateIndex(), 3);
     EXPECT_EQ(engine.changeCounter.load(), 1);
     EXPECT_EQ(engine.kit.master[MasterRow::ReverbSize], 0.8f);
+}
+
+TEST(HostParameterSetter, AWaitingSwitchDoesNotLandOnAKitLoadedAfterIt) {
+    DrumEngine engine;
+    {
+        std::unique_lock<std::mutex> ui(engine.lock);
+        std::thread host([&] { engine.setHostParameter(kFxStateHostParam, 1.0f); });
+        host.join();
+    }
+    engine.applyKit(DrumKit());
+    float left[8], right[8];
+    float* outputs[2] = {left, right};
+    engine.processBlock(outputs, 1, 8);
+    EXPECT_EQ(engine.kit.fxStateIndex(), 2);
 }
 
 }  // namespace

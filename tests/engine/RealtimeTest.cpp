@@ -1,13 +1,26 @@
 // The audio path allocates nothing and never waits on a lock.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
+#include <thread>
+#include <xmmintrin.h>
 
+#include "engine/DenormalGuard.h"
 #include "engine/PadEvent.h"
 #include "tests/engine/EngineFixture.h"
 #include "tests/support/RealtimeProbe.h"
 
 namespace {
+
+constexpr unsigned kFlushModes = 0x8040;     // MXCSR flush-to-zero and denormals-are-zero
+constexpr unsigned kExceptionFlags = 0x3f;   // sticky, set by any arithmetic
+
+float product(float a, float b) {
+    volatile float x = a;
+    volatile float y = b;
+    return x * y;
+}
 
 void benchmarkEscape(void* p) { asm volatile("" : : "g"(p) : "memory"); }
 
@@ -68,6 +81,42 @@ TEST(Realtime, TheProbeSeesAllocationsAndLocks) {
     EXPECT_EQ(counts.allocations, 1);
     if (RealtimeProbe::canSeeLocks()) {
         EXPECT_EQ(counts.blockingLocks, 1);
+    }
+}
+
+TEST(Realtime, DenormalsFlushOnlyInsideTheGuard) {
+    const unsigned caller = _mm_getcsr();
+    {
+        DenormalGuard guard;
+        EXPECT_EQ(product(1e-30f, 1e-10f), 0.0f);   // a denormal result
+        EXPECT_EQ(product(1e-40f, 1e10f), 0.0f);    // a denormal input
+    }
+    EXPECT_EQ(_mm_getcsr(), caller);
+    EXPECT_GT(product(1e-30f, 1e-10f), 0.0f);
+}
+
+TEST(Realtime, ProcessBlockRestoresTheCallersFloatingPointMode) {
+    EngineFixture f;
+    const unsigned caller = _mm_getcsr();
+    std::atomic<bool> held{false}, done{false};
+    for (unsigned mode : {caller & ~kFlushModes, caller | kFlushModes}) {
+        _mm_setcsr(mode);
+        f.process(64);
+        const unsigned afterBlock = _mm_getcsr();
+        held = done = false;
+        std::thread ui([&] {
+            std::lock_guard<std::mutex> hold(f.engine.lock);
+            held = true;
+            while (!done) std::this_thread::yield();
+        });
+        while (!held) std::this_thread::yield();
+        f.process(64);   // the busy path returns early
+        const unsigned afterBusy = _mm_getcsr();
+        done = true;
+        ui.join();
+        _mm_setcsr(caller);
+        EXPECT_EQ(afterBlock & ~kExceptionFlags, mode & ~kExceptionFlags);
+        EXPECT_EQ(afterBusy & ~kExceptionFlags, mode & ~kExceptionFlags);
     }
 }
 

@@ -1,0 +1,16 @@
+# Script for ctest: fails when a Windows binary imports a MinGW runtime DLL, which would then have
+# to ship beside it. Arguments: -DOBJDUMP=<objdump> -DBINARY=<exe or dll>.
+execute_process(COMMAND ${OBJDUMP} -p ${BINARY} OUTPUT_VARIABLE dump RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "objdump could not read ${BINARY}")
+endif()
+string(REGEX MATCHALL "DLL Name: [^\r\n]+" imports "${dump}")
+if(NOT imports)
+    message(FATAL_ERROR "no import table found in ${BINARY}")
+endif()
+foreach(import IN LISTS imports)
+    if(import MATCHES "libstdc\\+\\+|libgcc|libwinpthread|libssp")
+        message(FATAL_ERROR "${BINARY} needs a MinGW runtime DLL: ${import}")
+    endif()
+endforeach()
+message(STATUS "${BINARY}: ${imports}")

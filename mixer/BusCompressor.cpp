@@ -1,0 +1,33 @@
+// Bus compressor: peak detector in dB, one-pole attack and release on the reduction.
+#include "mixer/BusCompressor.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "synth/FastMath.h"
+
+void BusCompressor::process(float* left, float* right, int frames, float amount, float ratio, float attack,
+                            float release, float mix, float sampleRate) {
+    if (!(amount > 0.001f)) {
+        envelope = 0.0f;
+        return;
+    }
+    const float threshold = -4.0f - 26.0f * amount;
+    const float slope = 1.0f - 1.0f / ratio;
+    const float makeUp = slope * -threshold * 0.5f;
+    const float ca = std::exp(-1.0f / (attack * sampleRate));
+    const float cr = std::exp(-1.0f / (release * sampleRate));
+    float env = std::isfinite(envelope) ? envelope : 0.0f;
+    for (int i = 0; i < frames; ++i) {
+        // 20 log10 written as 20 log10(2) log2: the same decibels, a cheaper logarithm.
+        const float level = 6.0205999f * std::log2(std::max(std::fabs(left[i]), std::fabs(right[i])) + 1e-9f);
+        const float over = level - threshold;
+        const float want = over > 0.0f ? slope * over : 0.0f;
+        env = want + (env - want) * (want > env ? ca : cr);
+        // Bus compressors count 6.02 dB per doubling.
+        const float gain = (exp2Fast((makeUp - env) / 6.02f) - 1.0f) * mix + 1.0f;
+        left[i] *= gain;
+        right[i] *= gain;
+    }
+    envelope = env;
+}
