@@ -5,10 +5,8 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "engine/BuiltinKits.h"
-#include "library/PadRender.h"
 #include "tests/kitsound/KitSoundBounds.h"
 
 namespace {
@@ -28,18 +26,9 @@ std::string describe(const PadMeasurement& m) {
            std::to_string(m.lowShare) + ", decay " + std::to_string(m.decaySeconds) + " s";
 }
 
-// Until the mixer's block lands in this branch, the engine renders exact silence; the kits are
-// then measured by nothing. Remove once the mixer is merged.
-bool engineRendersSound() {
-    const std::vector<float> hit = renderPadOffline(buildBuiltinKit(0), 0, 1.0f, 48000, 0.2f);
-    return std::any_of(hit.begin(), hit.end(), [](float v) { return v != 0.0f; });
-}
-
 class KitSound : public ::testing::TestWithParam<int> {};
 
 TEST_P(KitSound, EveryPadSoundsLikeItsCategoryAndTheKitStaysBalanced) {
-    static const bool rendering = engineRendersSound();
-    if (!rendering) GTEST_SKIP() << "the engine renders no sound yet";
     const int row = GetParam();
     const DrumKit kit = buildBuiltinKit(row);
     const PadRenderSetup setup{48000, 1.0f, 0, kMaxSeconds};
