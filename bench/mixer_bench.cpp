@@ -1,5 +1,6 @@
 // Real-time factors of the mix: a busy kit with every bus on (a dense pattern and the "House Main"
-// groove), an idle engine whose tails have ended, and the limiter alone at 48 and 192 kHz.
+// groove), the default kit's pads and the House kit's "House Main" groove in "Big", an idle engine
+// whose tails have ended, and the limiter alone at 48 and 192 kHz.
 // 48 kHz, 128-frame blocks unless named.
 #include <benchmark/benchmark.h>
 
@@ -8,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "engine/BuiltinKits.h"
 #include "engine/DrumEngine.h"
 
 namespace {
@@ -88,6 +90,34 @@ void BM_HouseMainGroove(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(blocks) * kBlock / kRate, benchmark::Counter::kIsRate);
 }
 
+// The reference cases with the "Big" state: the default kit's pads hit in turn (every bus
+// runs, the pads themselves are silent), and the House kit playing its "House Main" groove.
+void BM_ReferenceKit(benchmark::State& state) {
+    const bool house = state.range(0) != 0;
+    auto engine = std::make_unique<DrumEngine>();
+    engine->prepare(kRate);
+    engine->applyKit(house ? buildBuiltinKit(0) : DrumKit());
+    {
+        std::lock_guard<std::mutex> hold(engine->lock);
+        engine->kit.selectFxState(3, true);
+        if (house) engine->loadGroove(0);
+    }
+    engine->followHost = false;
+    engine->playing = house;
+    std::vector<float> left(kBlock), right(kBlock);
+    float* outputs[2] = {left.data(), right.data()};
+    const int blocksPerStep = kRate / 8 / kBlock;
+    long blocks = 0;
+    for (auto _ : state) {
+        if (!house && blocks % blocksPerStep == 0) engine->queueHit(static_cast<int>(blocks / blocksPerStep % 64), 0.9f, false);
+        engine->processBlock(outputs, 1, kBlock);
+        benchmark::DoNotOptimize(left[0]);
+        ++blocks;
+    }
+    state.counters["realtime"] =
+        benchmark::Counter(static_cast<double>(blocks) * kBlock / kRate, benchmark::Counter::kIsRate);
+}
+
 void BM_IdleEngineAfterTails(benchmark::State& state) {
     auto engine = std::make_unique<DrumEngine>();
     engine->prepare(kRate);
@@ -133,5 +163,6 @@ void BM_Limiter(benchmark::State& state) {
 
 BENCHMARK(BM_BusyKit)->ArgName("fullStrips")->Arg(0)->Arg(1);
 BENCHMARK(BM_HouseMainGroove)->ArgName("fullStrips")->Arg(0)->Arg(1);
+BENCHMARK(BM_ReferenceKit)->ArgName("houseMain")->Arg(0)->Arg(1);
 BENCHMARK(BM_IdleEngineAfterTails);
 BENCHMARK(BM_Limiter)->Arg(48000)->Arg(192000);
