@@ -1,5 +1,6 @@
 // Real-time factors of the mix: a busy kit with every bus on (a dense pattern and the "House Main"
-// groove), an idle engine whose tails have ended, and the limiter alone at 48 and 192 kHz.
+// groove), the default kit's pads and the House kit's "House Main" groove in "Big", an idle engine
+// whose tails have ended, and the limiter alone at 48 and 192 kHz.
 // 48 kHz, 128-frame blocks unless named.
 #include <benchmark/benchmark.h>
 
@@ -8,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "engine/BuiltinKits.h"
 #include "engine/DrumEngine.h"
 
 namespace {
@@ -43,26 +45,36 @@ void busyKit(DrumEngine& engine, bool fullStrips) {
     kit.aggro = 0.75f;
 }
 
-void BM_BusyKit(benchmark::State& state) {
-    auto engine = std::make_unique<DrumEngine>();
-    engine->prepare(kRate);
-    busyKit(*engine, state.range(0) != 0);
+// Renders 128-frame stereo blocks for as long as the benchmark runs; before each block `beforeBlock`
+// gets the block's index (to queue hits). Reports seconds of audio per second of CPU.
+template <typename BeforeBlock>
+void renderBlocks(benchmark::State& state, DrumEngine& engine, BeforeBlock beforeBlock) {
     std::vector<float> left(kBlock), right(kBlock);
     float* outputs[2] = {left.data(), right.data()};
-    // A 16th-note pattern at 120 bpm: a step every 6,000 samples, three or four pads per step.
-    const int blocksPerStep = kRate / 8 / kBlock;
     long blocks = 0;
     for (auto _ : state) {
-        if (blocks % blocksPerStep == 0) {
-            const int step = static_cast<int>(blocks / blocksPerStep);
-            for (int k = 0; k < 3 + step % 2; ++k) engine->queueHit((step * 5 + k * 3) % 16, 0.6f + 0.1f * k, false);
-        }
-        engine->processBlock(outputs, 1, kBlock);
+        beforeBlock(blocks);
+        engine.processBlock(outputs, 1, kBlock);
         benchmark::DoNotOptimize(left[0]);
         ++blocks;
     }
     state.counters["realtime"] =
         benchmark::Counter(static_cast<double>(blocks) * kBlock / kRate, benchmark::Counter::kIsRate);
+}
+
+void noHits(long) {}
+
+void BM_BusyKit(benchmark::State& state) {
+    auto engine = std::make_unique<DrumEngine>();
+    engine->prepare(kRate);
+    busyKit(*engine, state.range(0) != 0);
+    // A 16th-note pattern at 120 bpm: a step every 6,000 samples, three or four pads per step.
+    const int blocksPerStep = kRate / 8 / kBlock;
+    renderBlocks(state, *engine, [&](long block) {
+        if (block % blocksPerStep != 0) return;
+        const int step = static_cast<int>(block / blocksPerStep);
+        for (int k = 0; k < 3 + step % 2; ++k) engine->queueHit((step * 5 + k * 3) % 16, 0.6f + 0.1f * k, false);
+    });
 }
 
 // The "House Main" groove played by the same kit.
@@ -76,16 +88,27 @@ void BM_HouseMainGroove(benchmark::State& state) {
     }
     engine->followHost = false;
     engine->playing = true;
-    std::vector<float> left(kBlock), right(kBlock);
-    float* outputs[2] = {left.data(), right.data()};
-    long blocks = 0;
-    for (auto _ : state) {
-        engine->processBlock(outputs, 1, kBlock);
-        benchmark::DoNotOptimize(left[0]);
-        ++blocks;
+    renderBlocks(state, *engine, noHits);
+}
+
+// The reference cases with the "Big" state: the default kit's pads hit in turn (every bus
+// runs, the pads themselves are silent), and the House kit playing its "House Main" groove.
+void BM_ReferenceKit(benchmark::State& state) {
+    const bool house = state.range(0) != 0;
+    auto engine = std::make_unique<DrumEngine>();
+    engine->prepare(kRate);
+    engine->applyKit(house ? buildBuiltinKit(0) : DrumKit());
+    {
+        std::lock_guard<std::mutex> hold(engine->lock);
+        engine->kit.selectFxState(3, true);
+        if (house) engine->loadGroove(0);
     }
-    state.counters["realtime"] =
-        benchmark::Counter(static_cast<double>(blocks) * kBlock / kRate, benchmark::Counter::kIsRate);
+    engine->followHost = false;
+    engine->playing = house;
+    const int blocksPerStep = kRate / 8 / kBlock;
+    renderBlocks(state, *engine, [&](long block) {
+        if (!house && block % blocksPerStep == 0) engine->queueHit(static_cast<int>(block / blocksPerStep % 64), 0.9f, false);
+    });
 }
 
 void BM_IdleEngineAfterTails(benchmark::State& state) {
@@ -97,14 +120,7 @@ void BM_IdleEngineAfterTails(benchmark::State& state) {
     for (int p = 0; p < 16; ++p) engine->queueHit(p, 1.0f, false);
     for (int i = 0; i < 60 * kRate / kBlock && !engine->idle; ++i) engine->processBlock(outputs, 1, kBlock);
     if (!engine->idle) state.SkipWithError("the engine never went idle");
-    long blocks = 0;
-    for (auto _ : state) {
-        engine->processBlock(outputs, 1, kBlock);
-        benchmark::DoNotOptimize(left[0]);
-        ++blocks;
-    }
-    state.counters["realtime"] =
-        benchmark::Counter(static_cast<double>(blocks) * kBlock / kRate, benchmark::Counter::kIsRate);
+    renderBlocks(state, *engine, noHits);
 }
 
 void BM_Limiter(benchmark::State& state) {
@@ -133,5 +149,6 @@ void BM_Limiter(benchmark::State& state) {
 
 BENCHMARK(BM_BusyKit)->ArgName("fullStrips")->Arg(0)->Arg(1);
 BENCHMARK(BM_HouseMainGroove)->ArgName("fullStrips")->Arg(0)->Arg(1);
+BENCHMARK(BM_ReferenceKit)->ArgName("houseMain")->Arg(0)->Arg(1);
 BENCHMARK(BM_IdleEngineAfterTails);
 BENCHMARK(BM_Limiter)->Arg(48000)->Arg(192000);
