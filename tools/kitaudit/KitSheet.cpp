@@ -64,8 +64,8 @@ bool writeKitSheet(const std::string& folder, const std::string& stem, const std
         ok = writeWavFile(base + ".wav", pads[i].interleaved, sampleRate) && ok;
         ok = writeWaveform(base + "-wave.pgm", monoOf(pads[i].interleaved)) && ok;
         ok = run("sox " + quoted(base + ".wav") + " -n remix - rate 48k spectrogram -x 400 -y 160 -z 90 -r -o " +
-                 quoted(base + "-spec.png") + " 2>/dev/null") && ok;
-        ok = run("convert " + quoted(base + "-wave.pgm") + " " + quoted(base + "-spec.png") +
+                 quoted(base + "-spectrogram.png") + " 2>/dev/null") && ok;
+        ok = run("convert " + quoted(base + "-wave.pgm") + " " + quoted(base + "-spectrogram.png") +
                  " -append -background white -gravity north -splice 0x18 -pointsize 13 -annotate +0+2 " +
                  quoted(pads[i].label) + " " + quoted(base + ".png")) && ok;
         tiles.append(" ").append(quoted(base + ".png"));
