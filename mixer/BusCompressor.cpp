@@ -18,16 +18,30 @@ void BusCompressor::process(float* left, float* right, int frames, float amount,
     const float ca = std::exp(-1.0f / (attack * sampleRate));
     const float cr = std::exp(-1.0f / (release * sampleRate));
     float env = std::isfinite(envelope) ? envelope : 0.0f;
-    for (int i = 0; i < frames; ++i) {
-        // 20 log10 written as 20 log10(2) log2: the same decibels, a cheaper logarithm.
-        const float level = 6.0205999f * std::log2(std::max(std::fabs(left[i]), std::fabs(right[i])) + 1e-9f);
-        const float over = level - threshold;
-        const float want = over > 0.0f ? slope * over : 0.0f;
-        env = want + (env - want) * (want > env ? ca : cr);
-        // Bus compressors count 6.02 dB per doubling.
-        const float gain = (exp2Fast((makeUp - env) / 6.02f) - 1.0f) * mix + 1.0f;
-        left[i] *= gain;
-        right[i] *= gain;
+    // Passes over chunks: the levels and the gains are independent per frame, only the envelope
+    // between them is a recurrence.
+    constexpr int kChunk = 64;
+    float work[kChunk];
+    for (int done = 0; done < frames; done += kChunk) {
+        const int n = std::min(frames - done, kChunk);
+        float* l = left + done;
+        float* r = right + done;
+        for (int i = 0; i < n; ++i) {
+            // 20 log10 written as 20 log10(2) log2: the same decibels, a cheaper logarithm.
+            work[i] = 6.0205999f * std::log2(std::max(std::fabs(l[i]), std::fabs(r[i])) + 1e-9f);
+        }
+        for (int i = 0; i < n; ++i) {
+            const float over = work[i] - threshold;
+            const float want = over > 0.0f ? slope * over : 0.0f;
+            env = want + (env - want) * (want > env ? ca : cr);
+            work[i] = env;
+        }
+        for (int i = 0; i < n; ++i) {
+            // Bus compressors count 6.02 dB per doubling.
+            const float gain = (exp2Fast((makeUp - work[i]) / 6.02f) - 1.0f) * mix + 1.0f;
+            l[i] *= gain;
+            r[i] *= gain;
+        }
     }
     envelope = env;
 }

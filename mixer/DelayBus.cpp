@@ -15,6 +15,7 @@ namespace {
 
 constexpr double kTwoPi = 6.28318530717958647692;
 constexpr float kAudible = 1e-6f;   // the mixer's silence floor
+constexpr int kChunk = 64;          // frames per pass over the local buffers
 
 float finiteOrZero(float x) { return std::isfinite(x) ? x : 0.0f; }
 
@@ -66,6 +67,39 @@ float DelayBus::readLine(const float* line, int32_t j, int64_t fresh) const {
     return age <= fresh ? line[j] : 0.0f;
 }
 
+// The call's settings and the feedback filters, in locals while the frames run.
+struct DelayBus::Repeats {
+    float lowpassStep;   // 1 - c
+    float highpassStep;
+    float feedback;
+    float level;
+    bool pingPong;
+    float delay;
+    float lpL, lpR, hpL, hpR;
+
+    // The repeats of one frame from the interpolated reads of both lines.
+    void filter(float yL, float yR, float& eL, float& eR) {
+        lpL += (yL - lpL) * lowpassStep;
+        lpR += (yR - lpR) * lowpassStep;
+        hpL += (lpL - hpL) * highpassStep;
+        hpR += (lpR - hpR) * highpassStep;
+        eL = lpL - hpL;
+        eR = lpR - hpR;
+    }
+    // What the lines take: the input (mono on the left with ping-pong) and the repeats, saturated.
+    void lineInputs(float inL, float inR, float eL, float eR, float& wL, float& wR) const {
+        const float xL = finiteOrZero(inL);
+        const float xR = finiteOrZero(inR);
+        if (pingPong) {
+            wL = tanhFast((xL + xR) * 0.5f + eR * feedback);
+            wR = tanhFast(eL * feedback);
+        } else {
+            wL = tanhFast(xL + eL * feedback);
+            wR = tanhFast(xR + eR * feedback);
+        }
+    }
+};
+
 void DelayBus::process(const float* inLeft, const float* inRight, float* outLeft, float* outRight, int frames,
                        const float* master, double tempo) {
     const int32_t len = lineLength;
@@ -80,14 +114,99 @@ void DelayBus::process(const float* inLeft, const float* inRight, float* outLeft
     const float tone = masterParams[MasterRow::DelayTone].clampPlain(loadRelaxed(master[MasterRow::DelayTone]));
     const float fb = masterParams[MasterRow::DelayFeedback].clampPlain(loadRelaxed(master[MasterRow::DelayFeedback]));
     const float level = masterParams[MasterRow::DelayLevel].clampPlain(loadRelaxed(master[MasterRow::DelayLevel]));
-    const bool pingPong = loadRelaxed(master[MasterRow::DelayPingPong]) > 0.5f;
     const float c = static_cast<float>(std::exp(-kTwoPi * 900.0 * std::exp2(4.0 * tone) / sampleRate));
-    const float h = static_cast<float>(kTwoPi * 150.0 / sampleRate);
+    Repeats r{};
+    r.lowpassStep = 1.0f - c;
+    r.highpassStep = static_cast<float>(kTwoPi * 150.0 / sampleRate);
+    r.feedback = fb;
+    r.level = level;
+    r.pingPong = loadRelaxed(master[MasterRow::DelayPingPong]) > 0.5f;
+    r.delay = currentDelay;
+    r.lpL = lowpass[0];
+    r.lpR = lowpass[1];
+    r.hpL = highpass[0];
+    r.hpR = highpass[1];
 
+    for (int done = 0; done < frames; done += kChunk) {
+        const int n = std::min(frames - done, kChunk);
+        if (readsOnlyOlderWrites(n, r.delay, target)) {
+            processFar(inLeft + done, inRight + done, outLeft + done, outRight + done, n, target, r);
+        } else {
+            processNear(inLeft + done, inRight + done, outLeft + done, outRight + done, n, target, r);
+        }
+    }
+    currentDelay = r.delay;
+    lowpass[0] = r.lpL;
+    lowpass[1] = r.lpR;
+    highpass[0] = r.hpL;
+    highpass[1] = r.hpR;
+}
+
+// True when no read of the next frames can reach a sample written by these frames or before the
+// last forget(), so the reads need no test. The reads lie ceil(delay) and ceil(delay) - 1 samples
+// back, and the glide moves the delay monotonically from its value to the target.
+bool DelayBus::readsOnlyOlderWrites(int frames, float delay, float target) const {
+    if (!(std::min(delay, target) >= static_cast<float>(frames + 2))) return false;
+    const int64_t fresh = writeCount - validFrom;
+    return fresh >= lineLength || static_cast<int64_t>(std::max(delay, target)) + 1 <= fresh;
+}
+
+// Reads, then writes: passes over the frames, only the glide and the filters serial.
+void DelayBus::processFar(const float* inLeft, const float* inRight, float* outLeft, float* outRight, int frames,
+                          float target, Repeats& r) {
+    const int32_t len = lineLength;
+    const float* lineL = lineLeft.get();
+    const float* lineR = lineRight.get();
+    float eL[kChunk], eR[kChunk];
+    float delay = r.delay;
+    int32_t w = writeIndex;
+    for (int i = 0; i < frames; ++i) {
+        delay += (target - delay) * 0.0005f;
+        // The delay is at least 16, so truncation is its floor and both parts are exact: the same
+        // taps and fraction as the position writeIndex - delay taken in double.
+        const int32_t whole = static_cast<int32_t>(delay);
+        const float below = delay - static_cast<float>(whole);
+        const int32_t back = below > 0.0f ? whole + 1 : whole;
+        const float frac = below > 0.0f ? 1.0f - below : 0.0f;
+        int32_t j = w - back;
+        if (j < 0) j += len;
+        const int32_t j1 = j + 1 < len ? j + 1 : 0;
+        const float yL = lineL[j] + (lineL[j1] - lineL[j]) * frac;
+        const float yR = lineR[j] + (lineR[j1] - lineR[j]) * frac;
+        r.filter(yL, yR, eL[i], eR[i]);
+        if (++w >= len) w = 0;
+    }
+    r.delay = delay;
+
+    float wL[kChunk], wR[kChunk];
+    for (int i = 0; i < frames; ++i) r.lineInputs(inLeft[i], inRight[i], eL[i], eR[i], wL[i], wR[i]);
+    const int first = std::min(frames, len - writeIndex);
+    std::copy(wL, wL + first, lineLeft.get() + writeIndex);
+    std::copy(wR, wR + first, lineRight.get() + writeIndex);
+    std::copy(wL + first, wL + frames, lineLeft.get());
+    std::copy(wR + first, wR + frames, lineRight.get());
+    for (int i = frames - 1; i >= 0; --i) {
+        if (std::fabs(wL[i]) > kAudible || std::fabs(wR[i]) > kAudible) {
+            lastLoudWrite = writeCount + i;
+            break;
+        }
+    }
+    writeCount += frames;
+    writeIndex = w;
+
+    for (int i = 0; i < frames; ++i) {
+        outLeft[i] += eL[i] * r.level;
+        outRight[i] += eR[i] * r.level;
+    }
+}
+
+// Frame by frame: reads may reach this call's own writes or the silence before a forget().
+void DelayBus::processNear(const float* inLeft, const float* inRight, float* outLeft, float* outRight, int frames,
+                           float target, Repeats& r) {
+    const int32_t len = lineLength;
     float* lineL = lineLeft.get();
     float* lineR = lineRight.get();
-    float delay = currentDelay;
-    float lpL = lowpass[0], lpR = lowpass[1], hpL = highpass[0], hpR = highpass[1];
+    float delay = r.delay;
     for (int i = 0; i < frames; ++i) {
         delay += (target - delay) * 0.0005f;
         // In double: a float position near the top of a 4 s line rounds onto the line's length.
@@ -103,35 +222,19 @@ void DelayBus::process(const float* inLeft, const float* inRight, float* outLeft
         const int64_t fresh = writeCount - validFrom;
         const float y0L = readLine(lineL, j, fresh), y1L = readLine(lineL, j1, fresh);
         const float y0R = readLine(lineR, j, fresh), y1R = readLine(lineR, j1, fresh);
-        lpL += (y0L + (y1L - y0L) * frac - lpL) * (1.0f - c);
-        lpR += (y0R + (y1R - y0R) * frac - lpR) * (1.0f - c);
-        hpL += (lpL - hpL) * h;
-        hpR += (lpR - hpR) * h;
-        const float eL = lpL - hpL;
-        const float eR = lpR - hpR;
+        float eL, eR;
+        r.filter(y0L + (y1L - y0L) * frac, y0R + (y1R - y0R) * frac, eL, eR);
 
-        const float xL = finiteOrZero(inLeft[i]);
-        const float xR = finiteOrZero(inRight[i]);
         float wL, wR;
-        if (pingPong) {
-            wL = tanhFast((xL + xR) * 0.5f + eR * fb);
-            wR = tanhFast(eL * fb);
-        } else {
-            wL = tanhFast(xL + eL * fb);
-            wR = tanhFast(xR + eR * fb);
-        }
+        r.lineInputs(inLeft[i], inRight[i], eL, eR, wL, wR);
         lineL[writeIndex] = wL;
         lineR[writeIndex] = wR;
         if (std::fabs(wL) > kAudible || std::fabs(wR) > kAudible) lastLoudWrite = writeCount;
         ++writeCount;
         if (++writeIndex >= len) writeIndex = 0;
 
-        outLeft[i] += eL * level;
-        outRight[i] += eR * level;
+        outLeft[i] += eL * r.level;
+        outRight[i] += eR * r.level;
     }
-    currentDelay = delay;
-    lowpass[0] = lpL;
-    lowpass[1] = lpR;
-    highpass[0] = hpL;
-    highpass[1] = hpR;
+    r.delay = delay;
 }

@@ -24,7 +24,13 @@ public:
     float delaySamples() const { return currentDelay; }
 
 private:
+    struct Repeats;
     float readLine(const float* line, int32_t j, int64_t fresh) const;
+    bool readsOnlyOlderWrites(int frames, float delay, float target) const;
+    void processFar(const float* inLeft, const float* inRight, float* outLeft, float* outRight, int frames,
+                    float target, Repeats& r);
+    void processNear(const float* inLeft, const float* inRight, float* outLeft, float* outRight, int frames,
+                     float target, Repeats& r);
 
     std::unique_ptr<float[]> lineLeft;
     std::unique_ptr<float[]> lineRight;
