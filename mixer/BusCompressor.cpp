@@ -36,9 +36,11 @@ void BusCompressor::process(float* left, float* right, int frames, float amount,
             env = want + (env - want) * (want > env ? ca : cr);
             work[i] = env;
         }
+        // Bus compressors count 6.02 dB per doubling.
+        for (int i = 0; i < n; ++i) work[i] = (makeUp - work[i]) / 6.02f;
+        exp2FastBlock(work, work, n);
         for (int i = 0; i < n; ++i) {
-            // Bus compressors count 6.02 dB per doubling.
-            const float gain = (exp2Fast((makeUp - work[i]) / 6.02f) - 1.0f) * mix + 1.0f;
+            const float gain = (work[i] - 1.0f) * mix + 1.0f;
             l[i] *= gain;
             r[i] *= gain;
         }

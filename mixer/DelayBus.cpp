@@ -17,7 +17,8 @@ constexpr double kTwoPi = 6.28318530717958647692;
 constexpr float kAudible = 1e-6f;   // the mixer's silence floor
 constexpr int kChunk = 64;          // frames per pass over the local buffers
 
-float finiteOrZero(float x) { return std::isfinite(x) ? x : 0.0f; }
+// As a bit pick, so that the loops it sits in still vectorise.
+float finiteOrZero(float x) { return pickBits(std::isfinite(x), x, 0.0f); }
 
 }  // namespace
 
@@ -179,7 +180,19 @@ void DelayBus::processFar(const float* inLeft, const float* inRight, float* outL
     r.delay = delay;
 
     float wL[kChunk], wR[kChunk];
-    for (int i = 0; i < frames; ++i) r.lineInputs(inLeft[i], inRight[i], eL[i], eR[i], wL[i], wR[i]);
+    if (r.pingPong) {
+        for (int i = 0; i < frames; ++i) {
+            wL[i] = (finiteOrZero(inLeft[i]) + finiteOrZero(inRight[i])) * 0.5f + eR[i] * r.feedback;
+            wR[i] = eL[i] * r.feedback;
+        }
+    } else {
+        for (int i = 0; i < frames; ++i) {
+            wL[i] = finiteOrZero(inLeft[i]) + eL[i] * r.feedback;
+            wR[i] = finiteOrZero(inRight[i]) + eR[i] * r.feedback;
+        }
+    }
+    tanhFastBlock(wL, wL, frames);
+    tanhFastBlock(wR, wR, frames);
     const int first = std::min(frames, len - writeIndex);
     std::copy(wL, wL + first, lineLeft.get() + writeIndex);
     std::copy(wR, wR + first, lineRight.get() + writeIndex);

@@ -62,3 +62,63 @@ inline float tanhFast(float x) {
     const float e = exp2Fast(2.8853900817779268f * a);   // 2 log2(e) |x|
     return std::copysign(1.0f - 2.0f / (e + 1.0f), x);
 }
+
+// One of two floats by their bits. Written as a mask, not a branch, so that GCC keeps both sides
+// computed and vectorises the buffer loops below, which a float select inside them would prevent.
+inline float pickBits(bool first, float a, float b) {
+    uint32_t ua, ub;
+    std::memcpy(&ua, &a, sizeof ua);
+    std::memcpy(&ub, &b, sizeof ub);
+    const uint32_t mask = first ? ~0u : 0u;
+    const uint32_t bits = (ua & mask) | (ub & ~mask);
+    float r;
+    std::memcpy(&r, &bits, sizeof r);
+    return r;
+}
+
+// exp2Fast of every element: the same operations without branches, so the same results
+// bit for bit (tested), four elements at a time. y and out may be the same buffer.
+inline void exp2FastBlock(const float* y, float* out, int n) {
+    for (int i = 0; i < n; ++i) {
+        const float low = pickBits(y[i] > -126.0f, y[i], -126.0f);   // NaN too
+        const float v = pickBits(low > 126.0f, 126.0f, low);
+        const int k = static_cast<int>(v + pickBits(v >= 0.0f, 0.5f, -0.5f));
+        const float f = (v - static_cast<float>(k)) * 0.6931471805599453f;
+        const float f2 = f * f;
+        const float f4 = f2 * f2;
+        const float p01 = 1.0f + f;
+        const float p23 = 0.5f + f * 1.6666666666666666e-1f;
+        const float p45 = 4.1666666666666664e-2f + f * 8.3333333333333332e-3f;
+        const float p67 = 1.3888888888888889e-3f + f * 1.9841269841269841e-4f;
+        const float p = (p01 + f2 * p23) + f4 * (p45 + f2 * p67);
+        const uint32_t bits = static_cast<uint32_t>(k + 127) << 23;
+        float scale;
+        std::memcpy(&scale, &bits, sizeof scale);
+        out[i] = p * scale;
+    }
+}
+
+// tanhFast of every element, bit for bit (tested), without branches. Below |x| = 20 the scaled
+// argument stays under 58, so capping it there changes nothing and keeps the conversion in range.
+inline void tanhFastBlock(const float* x, float* out, int n) {
+    for (int i = 0; i < n; ++i) {
+        const float a = std::fabs(x[i]);
+        const float scaled = 2.8853900817779268f * a;   // 2 log2(e) |x|
+        const float v = pickBits(scaled < 58.0f, scaled, 58.0f);
+        const int k = static_cast<int>(v + 0.5f);
+        const float f = (v - static_cast<float>(k)) * 0.6931471805599453f;
+        const float f2 = f * f;
+        const float f4 = f2 * f2;
+        const float p01 = 1.0f + f;
+        const float p23 = 0.5f + f * 1.6666666666666666e-1f;
+        const float p45 = 4.1666666666666664e-2f + f * 8.3333333333333332e-3f;
+        const float p67 = 1.3888888888888889e-3f + f * 1.9841269841269841e-4f;
+        const float p = (p01 + f2 * p23) + f4 * (p45 + f2 * p67);
+        const uint32_t bits = static_cast<uint32_t>(k + 127) << 23;
+        float scale;
+        std::memcpy(&scale, &bits, sizeof scale);
+        const float t = 1.0f - 2.0f / (p * scale + 1.0f);
+        const float signedT = std::copysign(pickBits(a < 20.0f, t, 1.0f), x[i]);
+        out[i] = pickBits(a == a, signedT, 0.0f);   // NaN gives 0
+    }
+}
