@@ -129,6 +129,13 @@ private:
     void runReverbBus(float* left, float* right, int n, const float* sendLeft, const float* sendRight,
                       bool padWasActive, const float* master, float down, double bpm);
     void alignAuxPairs(float** outputs, int pairCount, int offset, int n);
+    // A pad's level gain and pan factors, kept while its Level and Pan stay the same.
+    struct PadGains {
+        float forLevel = -1000.0f, level = 0.0f;
+        float forPan = -1000.0f, cosPan = 0.0f, sinPan = 0.0f;
+        void update(float levelDb, float pan);
+    };
+    PadGains padGains[kPadCount];
 
     // Built-in kit row asked for by requestBuiltinKit; -1 when none.
     std::atomic<int32_t> pendingKitRequest{-1};

@@ -39,6 +39,25 @@ struct MixSettings {
 
 float dbToGain(float db) { return std::pow(10.0f, db / 20.0f); }
 
+}  // namespace
+
+// Recomputed only when Level or Pan changes (NaN never equals, so it recomputes).
+void DrumEngine::PadGains::update(float levelDb, float pan) {
+    if (levelDb != forLevel) {
+        level = dbToGain(levelDb);
+        forLevel = levelDb;
+    }
+    if (pan != forPan) {
+        // Constants as voiced: 0.785398 and 1.41421 give 0.999997 on both sides at centre.
+        const float theta = (pan + 1.0f) * 0.785398f;
+        cosPan = std::cos(theta);
+        sinPan = std::sin(theta);
+        forPan = pan;
+    }
+}
+
+namespace {
+
 void readClamped(const float* source, const ParamInfo* rows, int count, float* out) {
     for (int i = 0; i < count; ++i) out[i] = rows[i].clampPlain(loadRelaxed(source[i]));
 }
@@ -123,21 +142,42 @@ void toneStage(float* x, int n, float down, float& state, float sr) {
     state = z;
 }
 
-float largestMagnitude(const float* x, int n) {
-    float m = 0.0f;
-    for (int i = 0; i < n; ++i) m = std::max(m, std::fabs(x[i]));
-    return m;
+// The largest |x · gain|, in four lanes so that it vectorises: for the finite samples the mixer
+// passes, a maximum is the same in any order.
+float largestMagnitude(const float* x, int n, float gain = 1.0f) {
+    float lane[4] = {};
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        for (int k = 0; k < 4; ++k) lane[k] = std::max(lane[k], std::fabs(x[i + k] * gain));
+    }
+    for (; i < n; ++i) lane[0] = std::max(lane[0], std::fabs(x[i] * gain));
+    return std::max(std::max(lane[0], lane[1]), std::max(lane[2], lane[3]));
 }
 
 void decayMeter(std::atomic<float>& meter, float peak) {
     meter.store(std::max(meter.load(std::memory_order_relaxed) * 0.97f, peak), std::memory_order_relaxed);
 }
 
+// Cleared for the call's frames only: the rest is never read.
 struct SendBuffers {
-    float reverbLeft[kMaxSubBlock] = {};
-    float reverbRight[kMaxSubBlock] = {};
-    float delayLeft[kMaxSubBlock] = {};
-    float delayRight[kMaxSubBlock] = {};
+    float reverbLeft[kMaxSubBlock];
+    float reverbRight[kMaxSubBlock];
+    float delayLeft[kMaxSubBlock];
+    float delayRight[kMaxSubBlock];
+
+    void clear(int n) {
+        std::fill(reverbLeft, reverbLeft + n, 0.0f);
+        std::fill(reverbRight, reverbRight + n, 0.0f);
+        std::fill(delayLeft, delayLeft + n, 0.0f);
+        std::fill(delayRight, delayRight + n, 0.0f);
+    }
+};
+
+// The active voices, gathered once per call instead of a scan of every voice for every pad.
+struct SoundingVoices {
+    DrumVoice* voice[kVoiceCount];
+    int pad[kVoiceCount];
+    int count = 0;
 };
 
 }  // namespace
@@ -161,7 +201,15 @@ void DrumEngine::mixBlock(float** outputs, int pairCount, int offset, int frames
     const MixSettings s = readSettings(kit, tempo);
     const float* master = s.master;
     SendBuffers sends;
+    sends.clear(n);
     bool padWasActive = false;
+    // Rendering a voice changes no other voice, so the list taken here is the one each pad would see.
+    SoundingVoices active;
+    for (DrumVoice& voice : voices) {
+        if (!voice.active) continue;
+        active.voice[active.count] = &voice;
+        active.pad[active.count++] = voice.pad;
+    }
 
     for (int p = 0; p < kPadCount; ++p) {
         PadStrip& strip = strips[p];
@@ -170,10 +218,11 @@ void DrumEngine::mixBlock(float** outputs, int pairCount, int offset, int frames
         float values[PadRow::Count];
         readClamped(kit.pads[p].values, padParams, PadRow::Count, values);
 
-        float x[kMaxSubBlock] = {};
+        float x[kMaxSubBlock];
+        std::fill(x, x + n, 0.0f);
         bool sounding = false;
-        for (DrumVoice& voice : voices) {
-            if (voice.active && voice.pad == p) sounding = voice.render(x, n) || sounding;
+        for (int v = 0; v < active.count; ++v) {
+            if (active.pad[v] == p) sounding = active.voice[v]->render(x, n) || sounding;
         }
         strip.activeSamples = sounding ? static_cast<int32_t>(sr * 0.3f) : strip.activeSamples - n;
 
@@ -185,22 +234,21 @@ void DrumEngine::mixBlock(float** outputs, int pairCount, int offset, int frames
         }
 
         const bool muted = values[PadRow::Level] <= kMuteDb || (s.soloing && values[PadRow::Solo] < 0.5f);
-        const float g = muted ? 0.0f : dbToGain(values[PadRow::Level]);
-        // Constants as voiced: 0.785398 and 1.41421 give 0.999997 on both sides at centre.
-        const float theta = (values[PadRow::Pan] + 1.0f) * 0.785398f;
-        const float gL = std::cos(theta) * g * 1.41421f;
-        const float gR = std::sin(theta) * g * 1.41421f;
+        PadGains& cached = padGains[p];
+        cached.update(values[PadRow::Level], values[PadRow::Pan]);
+        const float g = muted ? 0.0f : cached.level;
+        const float gL = cached.cosPan * g * 1.41421f;
+        const float gR = cached.sinPan * g * 1.41421f;
 
         int q = truncClamp(values[PadRow::Output], 0, kMaxOutputPairs - 1);
         if (q >= pairCount) q = 0;
         float* outL = outputs[2 * q] + offset;
         float* outR = outputs[2 * q + 1] + offset;
-        float peak = 0.0f;
         for (int i = 0; i < n; ++i) {
             outL[i] += x[i] * gL;
             outR[i] += x[i] * gR;
-            peak = std::max(peak, std::fabs(x[i] * g));
         }
+        const float peak = largestMagnitude(x, n, g);
 
         const float reverbSend = std::min(values[PadRow::Reverb] + (s.fx != 0 ? 0.4f * s.down : 0.0f), 1.0f);
         if (reverbSend > 0.0f) {
