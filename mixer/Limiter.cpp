@@ -5,19 +5,20 @@
 #include <cmath>
 
 #include "engine/Numeric.h"
+#include "synth/FastMath.h"
 
 namespace {
 
 constexpr int kMask = kLimiterLine - 1;
 constexpr float kCeiling = 0.891f;
 
-float finiteOrZero(float x) { return std::isfinite(x) ? x : 0.0f; }
+// As a bit pick, so that the loops it sits in still vectorise.
+float finiteOrZero(float x) { return pickBits(std::isfinite(x), x, 0.0f); }
 
-// Estimate of the peak halfway between the two samples before the newest one.
-float midPeak(const float* line, int w) {
-    return std::fabs((line[(w - 2) & kMask] + line[(w - 1) & kMask]) * 0.5625f -
-                     (line[(w - 3) & kMask] + line[w]) * 0.0625f);
-}
+constexpr int kChunk = 64;
+
+// Estimate of the peak halfway between x[1] and x[2], with x[3] the newest sample.
+float midPeak(const float* x) { return std::fabs((x[1] + x[2]) * 0.5625f - (x[0] + x[3]) * 0.0625f); }
 
 }  // namespace
 
@@ -34,11 +35,40 @@ void Limiter::prepare(float rate) {
     sampleCount = 0;
 }
 
+// Target gains of the next frames: the inputs themselves and the estimated peak halfway between
+// the two samples before each one, over a linear copy of the last three samples and the inputs.
+// Independent per frame, so the loop vectorises; the division is kept only where it applies.
+void Limiter::frameTargets(const float* left, const float* right, int frames, float ceiling, float* out) const {
+    float l[kChunk + 3], r[kChunk + 3];
+    for (int k = 0; k < 3; ++k) {
+        l[k] = lineLeft[(writeIndex - 3 + k) & kMask];
+        r[k] = lineRight[(writeIndex - 3 + k) & kMask];
+    }
+    for (int i = 0; i < frames; ++i) {
+        l[i + 3] = finiteOrZero(left[i]);
+        r[i + 3] = finiteOrZero(right[i]);
+    }
+    for (int i = 0; i < frames; ++i) {
+        float peak = std::max(std::fabs(l[i + 3]), std::fabs(r[i + 3]));
+        peak = std::max(peak, std::max(midPeak(l + i), midPeak(r + i)));
+        out[i] = pickBits(peak > ceiling, ceiling / peak, 1.0f);
+    }
+}
+
 void Limiter::process(float* left, float* right, int frames, bool enabled) {
+    for (int done = 0; done < frames; done += kChunk) {
+        const int n = std::min(frames - done, kChunk);
+        processChunk(left + done, right + done, n, enabled);
+    }
+}
+
+void Limiter::processChunk(float* left, float* right, int frames, bool enabled) {
     const int L = lookahead;
     const float ceiling = enabled ? kCeiling : 1e9f;
     const float ca = std::exp(-4.0f / static_cast<float>(L));
     const float cr = std::exp(-1.0f / (sampleRate * 0.09f));
+    float frameTarget[kChunk];
+    frameTargets(left, right, frames, ceiling, frameTarget);
     MinimumQueue& q = window;
     float g = gain;
     float lowest = minGain;
@@ -46,10 +76,7 @@ void Limiter::process(float* left, float* right, int frames, bool enabled) {
         const int w = writeIndex;
         lineLeft[w] = finiteOrZero(left[i]);
         lineRight[w] = finiteOrZero(right[i]);
-
-        float peak = std::max(std::fabs(lineLeft[w]), std::fabs(lineRight[w]));
-        peak = std::max(peak, std::max(midPeak(lineLeft, w), midPeak(lineRight, w)));
-        const float t = peak > ceiling ? ceiling / peak : 1.0f;
+        const float t = frameTarget[i];
         targets[w] = t;
         // Lowering the two previous positions never changes a window minimum (w outlives them in
         // every window), only what the delayed read below sees.

@@ -22,6 +22,9 @@ public:
     int32_t writeIndex = 0;
 
 private:
+    void processChunk(float* left, float* right, int frames, bool enabled);
+    void frameTargets(const float* left, const float* right, int frames, float ceiling, float* out) const;
+
     // Ascending minima of the targets in the look-ahead window, oldest first: the window minimum
     // in constant time per sample, equal to a scan of the whole window.
     struct MinimumQueue {

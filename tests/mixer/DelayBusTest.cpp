@@ -191,4 +191,32 @@ TEST(DelayBus, OneCallOfSixtyFourEqualsSixtyFourCallsOfOne) {
     EXPECT_EQ(whole.right, single.right);
 }
 
+// Delays shorter than a call read samples the same call writes, and after forget() reads start
+// out in the forgotten part: whatever way the frames are split, each sample must come out the same.
+TEST(DelayBus, ShortDelaysAndForgettingDoNotDependOnTheCallSize) {
+    const float rate = 48000.0f;
+    Stereo in = burst(64 * 300, rate, 1, 0.5f);
+    for (std::size_t i = 64 * 150; i < 64 * 155; ++i) in.left[i] = 0.3f * static_cast<float>(i % 7) - 0.9f;
+    for (const float pingPong : {0.0f, 1.0f}) {
+        const Master m(0, 0.9f, 0.6f, pingPong);
+        auto render = [&](int step) {
+            DelayBus bus;
+            bus.prepare(rate);
+            Stereo out{std::vector<float>(in.left.size()), std::vector<float>(in.left.size())};
+            for (std::size_t i = 0; i < in.left.size(); i += step) {
+                // 1/16 at 20,000 bpm is 36 samples; the glide crosses from 3,000 samples down to it.
+                const double tempo = i < 64 * 40 ? 240.0 : 20000.0;
+                if (i == 64 * 140) bus.forget();
+                bus.process(&in.left[i], &in.right[i], &out.left[i], &out.right[i], step, m.v, tempo);
+            }
+            return out;
+        };
+        const Stereo whole = render(64), single = render(1), ragged = render(16);
+        EXPECT_EQ(whole.left, single.left) << pingPong;
+        EXPECT_EQ(whole.right, single.right) << pingPong;
+        EXPECT_EQ(whole.left, ragged.left) << pingPong;
+        EXPECT_GT(analysis::peak(whole.left), 0.05f);
+    }
+}
+
 }  // namespace
