@@ -109,26 +109,42 @@ void scale(float* left, float* right, int n, float gain) {
 }
 
 // Biased, normalised tanh saturation, low-passed at 19 kHz - 9 kHz * amount, blended by amount.
-void tapeStage(float* x, int n, float amount, float& state, float sr) {
-    const float a = std::exp(-kTwoPi * (19000.0f - 9000.0f * amount) / sr);
-    const float k = 1.0f + 2.5f * amount;
-    const float m = 1.0f + 0.4f * amount;
-    const float b = 0.08f * amount;
-    const float tanhB = std::tanh(b);
-    const float norm = m / std::sqrt(k);
+struct TapeShape {
+    float amount, a, k, b, tanhB, norm;
+};
+
+TapeShape tapeShape(float amount, float sr) {
+    TapeShape t{};
+    t.amount = amount;
+    t.a = std::exp(-kTwoPi * (19000.0f - 9000.0f * amount) / sr);
+    t.k = 1.0f + 2.5f * amount;
+    t.b = 0.08f * amount;
+    t.tanhB = std::tanh(t.b);
+    t.norm = (1.0f + 0.4f * amount) / std::sqrt(t.k);
+    return t;
+}
+
+// The saturation over the whole sub-block first (it vectorises), then the serial low-pass.
+void tapeStage(float* x, int n, const TapeShape& t, float& state) {
+    float y[kMaxSubBlock];
+    for (int i = 0; i < n; ++i) y[i] = t.k * x[i] + t.b;
+    tanhFastBlock(y, y, n);
     float z = state;
     for (int i = 0; i < n; ++i) {
-        const float y = (tanhFast(k * x[i] + b) - tanhB) * norm;
-        z += (y - z) * (1.0f - a);
-        x[i] += (z - x[i]) * amount;
+        z += ((y[i] - t.tanhB) * t.norm - z) * (1.0f - t.a);
+        x[i] += (z - x[i]) * t.amount;
     }
     state = z;
 }
 
-void aggroDrive(float* x, int n, float up) {
+void aggroDrive(float* left, float* right, int n, float up) {
     const float k = 1.0f + 6.0f * up * up;
     const float out = (1.0f - 0.6f * up) / std::tanh(k);
-    for (int i = 0; i < n; ++i) x[i] = tanhFast(k * x[i]) * out;
+    for (float* x : {left, right}) {
+        for (int i = 0; i < n; ++i) x[i] = k * x[i];
+        tanhFastBlock(x, x, n);
+        for (int i = 0; i < n; ++i) x[i] *= out;
+    }
 }
 
 // One-pole low-pass from 20 kHz (down 0) to 3 kHz (down 1), fully wet.
@@ -282,13 +298,11 @@ void DrumEngine::mixBlock(float** outputs, int pairCount, int offset, int frames
 
     const float tape = std::min((1.0f - 0.9f * s.down) * master[MasterRow::Tape] + 0.7f * s.up, 1.0f);
     if (tape > 0.001f) {
-        tapeStage(left, n, tape, tapeState[0], sr);
-        tapeStage(right, n, tape, tapeState[1], sr);
+        const TapeShape shape = tapeShape(tape, sr);
+        tapeStage(left, n, shape, tapeState[0]);
+        tapeStage(right, n, shape, tapeState[1]);
     }
-    if (s.up > 0.001f) {
-        aggroDrive(left, n, s.up);
-        aggroDrive(right, n, s.up);
-    }
+    if (s.up > 0.001f) aggroDrive(left, right, n, s.up);
     if (s.down > 0.001f) {
         toneStage(left, n, s.down, toneState[0], sr);
         toneStage(right, n, s.down, toneState[1], sr);

@@ -135,9 +135,6 @@ void PadStrip::process(float* buffer, int frames, const float* padValues, float 
     const float punch = padValues[PadRow::Punch];
     const float sustain = padValues[PadRow::Sustain];
     const bool shaperOn = std::fabs(punch) > kShaperOn || std::fabs(sustain) > kShaperOn;
-    const float cFast = std::exp(-1.0f / (sr * 0.0008f));
-    const float cSlow = std::exp(-1.0f / (sr * 0.025f));
-    const float cHold = std::exp(-1.0f / (sr * 0.12f));
 
     const int filterMode = static_cast<int>(padValues[PadRow::Filter]);
     if (filterMode != 0) {
@@ -157,15 +154,17 @@ void PadStrip::process(float* buffer, int frames, const float* padValues, float 
 
     const float gritAmount = padValues[PadRow::GritAmount];
     const bool gritOn = gritAmount > 0.001f;
-    const GritConstants grit = gritConstants(padValues[PadRow::Grit], gritAmount, sr);
     const float dcCoef = 75.398224f / sr;   // 2 pi * 12 Hz
     const float dcKeep = 1.0f - dcCoef;
 
     // Stage by stage over the block: each stage sees the same samples in the same order as in
     // one pass per sample, and each loop runs without the other stages' branches.
     removeDc(buffer, frames, dcCoef, dcKeep);
-    if (shaperOn) shapeTransients(buffer, frames, punch, sustain, cFast, cSlow, cHold);
-    if (gritOn) addGrit(buffer, frames, grit, crushPhase, crushHeld);
+    // Each stage's constants are worked out only when it runs: a plain strip costs no libm call.
+    if (shaperOn) shapeTransients(buffer, frames, punch, sustain, sr);
+    if (gritOn) {
+        addGrit(buffer, frames, gritConstants(padValues[PadRow::Grit], gritAmount, sr), crushPhase, crushHeld);
+    }
     if (filterMode >= 1 && filterMode <= 3) runFilter(buffer, frames, filterMode);
     if (eqOn) runEq(buffer, frames);
 }
@@ -179,8 +178,10 @@ void PadStrip::removeDc(float* buffer, int frames, float dcCoef, float dcKeep) {
     dcState = dc;
 }
 
-void PadStrip::shapeTransients(float* buffer, int frames, float punch, float sustain, float cFast, float cSlow,
-                               float cHold) {
+void PadStrip::shapeTransients(float* buffer, int frames, float punch, float sustain, float sr) {
+    const float cFast = std::exp(-1.0f / (sr * 0.0008f));
+    const float cSlow = std::exp(-1.0f / (sr * 0.025f));
+    const float cHold = std::exp(-1.0f / (sr * 0.12f));
     float fast = envFast, slow = envSlow, hold = peakHold;
     for (int i = 0; i < frames; ++i) {
         const float x = buffer[i];

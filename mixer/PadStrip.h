@@ -53,8 +53,7 @@ public:
 private:
     void updateEq(float lowDb, float midDb, float midHz, float highDb, float sampleRate);
     void removeDc(float* buffer, int frames, float dcCoef, float dcKeep);
-    void shapeTransients(float* buffer, int frames, float punch, float sustain, float cFast, float cSlow,
-                         float cHold);
+    void shapeTransients(float* buffer, int frames, float punch, float sustain, float sampleRate);
     void runFilter(float* buffer, int frames, int filterMode);
     void runEq(float* buffer, int frames);
 };
