@@ -152,32 +152,64 @@ bool DelayBus::readsOnlyOlderWrites(int frames, float delay, float target) const
     return fresh >= lineLength || static_cast<int64_t>(std::max(delay, target)) + 1 <= fresh;
 }
 
+// Where a delay reads: back samples behind the write position, then frac of the way to the next
+// newer sample. The delay is at least 16, so truncation is its floor and both parts are exact: the
+// same taps and fraction as the position writeIndex - delay taken in double.
+struct Tap {
+    int32_t back;
+    float frac;
+    explicit Tap(float delay) {
+        const int32_t whole = static_cast<int32_t>(delay);
+        const float below = delay - static_cast<float>(whole);
+        back = below > 0.0f ? whole + 1 : whole;
+        frac = below > 0.0f ? 1.0f - below : 0.0f;
+    }
+};
+
+// The interpolated reads of both lines for the frames, gliding the delay. Once the glide has
+// settled (a step no longer moves it) the tap stands still and the reads are plain runs.
+void DelayBus::readTaps(int frames, float target, float& delay, float* yL, float* yR) const {
+    const int32_t len = lineLength;
+    const float* lineL = lineLeft.get();
+    const float* lineR = lineRight.get();
+    if (delay + (target - delay) * 0.0005f == delay) {
+        const Tap tap(delay);
+        int32_t j = writeIndex - tap.back;
+        if (j < 0) j += len;
+        float runL[kChunk + 1], runR[kChunk + 1];
+        const int first = std::min(frames + 1, len - j);
+        std::copy(lineL + j, lineL + j + first, runL);
+        std::copy(lineR + j, lineR + j + first, runR);
+        std::copy(lineL, lineL + (frames + 1 - first), runL + first);
+        std::copy(lineR, lineR + (frames + 1 - first), runR + first);
+        for (int i = 0; i < frames; ++i) {
+            yL[i] = runL[i] + (runL[i + 1] - runL[i]) * tap.frac;
+            yR[i] = runR[i] + (runR[i + 1] - runR[i]) * tap.frac;
+        }
+        return;
+    }
+    int32_t w = writeIndex;
+    for (int i = 0; i < frames; ++i) {
+        delay += (target - delay) * 0.0005f;
+        const Tap tap(delay);
+        int32_t j = w - tap.back;
+        if (j < 0) j += len;
+        const int32_t j1 = j + 1 < len ? j + 1 : 0;
+        yL[i] = lineL[j] + (lineL[j1] - lineL[j]) * tap.frac;
+        yR[i] = lineR[j] + (lineR[j1] - lineR[j]) * tap.frac;
+        if (++w >= len) w = 0;
+    }
+}
+
 // Reads, then writes: passes over the frames, only the glide and the filters serial.
 void DelayBus::processFar(const float* inLeft, const float* inRight, float* outLeft, float* outRight, int frames,
                           float target, Repeats& r) {
     const int32_t len = lineLength;
-    const float* lineL = lineLeft.get();
-    const float* lineR = lineRight.get();
     float eL[kChunk], eR[kChunk];
-    float delay = r.delay;
-    int32_t w = writeIndex;
-    for (int i = 0; i < frames; ++i) {
-        delay += (target - delay) * 0.0005f;
-        // The delay is at least 16, so truncation is its floor and both parts are exact: the same
-        // taps and fraction as the position writeIndex - delay taken in double.
-        const int32_t whole = static_cast<int32_t>(delay);
-        const float below = delay - static_cast<float>(whole);
-        const int32_t back = below > 0.0f ? whole + 1 : whole;
-        const float frac = below > 0.0f ? 1.0f - below : 0.0f;
-        int32_t j = w - back;
-        if (j < 0) j += len;
-        const int32_t j1 = j + 1 < len ? j + 1 : 0;
-        const float yL = lineL[j] + (lineL[j1] - lineL[j]) * frac;
-        const float yR = lineR[j] + (lineR[j1] - lineR[j]) * frac;
-        r.filter(yL, yR, eL[i], eR[i]);
-        if (++w >= len) w = 0;
-    }
-    r.delay = delay;
+    readTaps(frames, target, r.delay, eL, eR);
+    for (int i = 0; i < frames; ++i) r.filter(eL[i], eR[i], eL[i], eR[i]);
+    int32_t w = writeIndex + frames;
+    if (w >= len) w -= len;
 
     float wL[kChunk], wR[kChunk];
     if (r.pingPong) {

@@ -27,6 +27,7 @@ private:
     struct Repeats;
     float readLine(const float* line, int32_t j, int64_t fresh) const;
     bool readsOnlyOlderWrites(int frames, float delay, float target) const;
+    void readTaps(int frames, float target, float& delay, float* yL, float* yR) const;
     void processFar(const float* inLeft, const float* inRight, float* outLeft, float* outRight, int frames,
                     float target, Repeats& r);
     void processNear(const float* inLeft, const float* inRight, float* outLeft, float* outRight, int frames,
