@@ -227,23 +227,22 @@ void DrumEngine::mixBlock(float** outputs, int pairCount, int offset, int frames
         active.pad[active.count++] = voice.pad;
     }
 
-    for (int p = 0; p < kPadCount; ++p) {
+    // The voices of a pad into its buffer, then the strip's stages after its DC blocker.
+    auto renderPad = [&](int p, float* x, float* values) {
         PadStrip& strip = strips[p];
-        if (strip.activeSamples <= 0) continue;
-        padWasActive = true;
-        float values[PadRow::Count];
         readClamped(kit.pads[p].values, padParams, PadRow::Count, values);
-
-        float x[kMaxSubBlock];
         std::fill(x, x + n, 0.0f);
         bool sounding = false;
         for (int v = 0; v < active.count; ++v) {
             if (active.pad[v] == p) sounding = active.voice[v]->render(x, n) || sounding;
         }
         strip.activeSamples = sounding ? static_cast<int32_t>(sr * 0.3f) : strip.activeSamples - n;
-
         dropInsaneSamples(x, n);
-        strip.process(x, n, values, sr);
+    };
+    // The rest of the strip, level, solo and pan onto the pad's pair, its sends and its meter.
+    auto finishPad = [&](int p, float* x, const float* values) {
+        PadStrip& strip = strips[p];
+        strip.processAfterDc(x, n, values, sr);
         if (!allFinite(x, n)) {
             strip.clearStates();
             std::fill(x, x + n, 0.0f);
@@ -281,7 +280,34 @@ void DrumEngine::mixBlock(float** outputs, int pairCount, int offset, int frames
             }
         }
         decayMeter(padMeters[p], peak);
+    };
+
+    // Active pads in groups of up to four, in pad order: each pad's DC blocker is a serial
+    // recurrence, and a group's run side by side. No pad's result depends on another's.
+    constexpr int kGroup = 4;
+    int group[kGroup];
+    float groupValues[kGroup][PadRow::Count];
+    float groupBuffer[kGroup][kMaxSubBlock];
+    int grouped = 0;
+    auto finishGroup = [&]() {
+        PadStrip* groupStrips[kGroup];
+        float* groupSignals[kGroup];
+        for (int k = 0; k < grouped; ++k) {
+            groupStrips[k] = &strips[group[k]];
+            groupSignals[k] = groupBuffer[k];
+        }
+        PadStrip::removeDcTogether(groupStrips, groupSignals, grouped, n, sr);
+        for (int k = 0; k < grouped; ++k) finishPad(group[k], groupBuffer[k], groupValues[k]);
+        grouped = 0;
+    };
+    for (int p = 0; p < kPadCount; ++p) {
+        if (strips[p].activeSamples <= 0) continue;
+        padWasActive = true;
+        renderPad(p, groupBuffer[grouped], groupValues[grouped]);
+        group[grouped++] = p;
+        if (grouped == kGroup) finishGroup();
     }
+    if (grouped > 0) finishGroup();
 
     float* left = outputs[0] + offset;
     float* right = outputs[1] + offset;

@@ -131,6 +131,47 @@ void PadStrip::updateEq(float lowDb, float midDb, float midHz, float highDb, flo
 }
 
 void PadStrip::process(float* buffer, int frames, const float* padValues, float sampleRate) {
+    PadStrip* self = this;
+    removeDcTogether(&self, &buffer, 1, frames, sampleRate);
+    processAfterDc(buffer, frames, padValues, sampleRate);
+}
+
+namespace {
+
+// N DC blockers side by side, each over its own buffer in sample order.
+template <int N>
+void removeDcSideBySide(PadStrip* const* strips, float* const* buffers, int frames, float dcCoef, float dcKeep) {
+    float dc[N];
+    float* x[N];
+    for (int s = 0; s < N; ++s) {
+        dc[s] = strips[s]->dcState;
+        x[s] = buffers[s];
+    }
+    for (int i = 0; i < frames; ++i) {
+        for (int s = 0; s < N; ++s) {
+            dc[s] = dc[s] * dcKeep + x[s][i] * dcCoef;   // dc += (x - dc) * d, one multiply on the state's path
+            x[s][i] -= dc[s];
+        }
+    }
+    for (int s = 0; s < N; ++s) strips[s]->dcState = dc[s];
+}
+
+}  // namespace
+
+void PadStrip::removeDcTogether(PadStrip* const* strips, float* const* buffers, int count, int frames,
+                                float sampleRate) {
+    const float dcCoef = 75.398224f / sampleRate;   // 2 pi * 12 Hz
+    const float dcKeep = 1.0f - dcCoef;
+    switch (count) {
+        case 1: removeDcSideBySide<1>(strips, buffers, frames, dcCoef, dcKeep); break;
+        case 2: removeDcSideBySide<2>(strips, buffers, frames, dcCoef, dcKeep); break;
+        case 3: removeDcSideBySide<3>(strips, buffers, frames, dcCoef, dcKeep); break;
+        case 4: removeDcSideBySide<4>(strips, buffers, frames, dcCoef, dcKeep); break;
+        default: break;
+    }
+}
+
+void PadStrip::processAfterDc(float* buffer, int frames, const float* padValues, float sampleRate) {
     const float sr = sampleRate;
     const float punch = padValues[PadRow::Punch];
     const float sustain = padValues[PadRow::Sustain];
@@ -154,12 +195,9 @@ void PadStrip::process(float* buffer, int frames, const float* padValues, float 
 
     const float gritAmount = padValues[PadRow::GritAmount];
     const bool gritOn = gritAmount > 0.001f;
-    const float dcCoef = 75.398224f / sr;   // 2 pi * 12 Hz
-    const float dcKeep = 1.0f - dcCoef;
 
     // Stage by stage over the block: each stage sees the same samples in the same order as in
     // one pass per sample, and each loop runs without the other stages' branches.
-    removeDc(buffer, frames, dcCoef, dcKeep);
     // Each stage's constants are worked out only when it runs: a plain strip costs no libm call.
     if (shaperOn) shapeTransients(buffer, frames, punch, sustain, sr);
     if (gritOn) {
@@ -167,15 +205,6 @@ void PadStrip::process(float* buffer, int frames, const float* padValues, float 
     }
     if (filterMode >= 1 && filterMode <= 3) runFilter(buffer, frames, filterMode);
     if (eqOn) runEq(buffer, frames);
-}
-
-void PadStrip::removeDc(float* buffer, int frames, float dcCoef, float dcKeep) {
-    float dc = dcState;
-    for (int i = 0; i < frames; ++i) {
-        dc = dc * dcKeep + buffer[i] * dcCoef;   // dc += (x - dc) * d, with one multiply on the state's path
-        buffer[i] -= dc;
-    }
-    dcState = dc;
 }
 
 void PadStrip::shapeTransients(float* buffer, int frames, float punch, float sustain, float sr) {

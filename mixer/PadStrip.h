@@ -38,6 +38,11 @@ public:
     void clearStates();
     // Processes the pad's mono buffer in place; padValues holds the pad's 23 values.
     void process(float* buffer, int frames, const float* padValues, float sampleRate);
+    // process() in two steps, so that a mixer can run the DC blockers of up to four strips side
+    // by side (count 1..4, each buffer its strip's) and then each strip's other stages.
+    static void removeDcTogether(PadStrip* const* strips, float* const* buffers, int count, int frames,
+                                 float sampleRate);
+    void processAfterDc(float* buffer, int frames, const float* padValues, float sampleRate);
 
     float dcState = 0.0f;
     float envFast = 0.0f;
@@ -52,7 +57,6 @@ public:
 
 private:
     void updateEq(float lowDb, float midDb, float midHz, float highDb, float sampleRate);
-    void removeDc(float* buffer, int frames, float dcCoef, float dcKeep);
     void shapeTransients(float* buffer, int frames, float punch, float sustain, float sampleRate);
     void runFilter(float* buffer, int frames, int filterMode);
     void runEq(float* buffer, int frames);
