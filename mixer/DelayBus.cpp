@@ -167,7 +167,7 @@ struct Tap {
 };
 
 // The interpolated reads of both lines for the frames, gliding the delay. Once the glide has
-// settled (a step no longer moves it) the tap stands still and the reads are plain runs.
+// settled (a step no longer moves it) the tap stands still and the reads run along the lines.
 void DelayBus::readTaps(int frames, float target, float& delay, float* yL, float* yR) const {
     const int32_t len = lineLength;
     const float* lineL = lineLeft.get();
@@ -176,17 +176,17 @@ void DelayBus::readTaps(int frames, float target, float& delay, float* yL, float
         const Tap tap(delay);
         int32_t j = writeIndex - tap.back;
         if (j < 0) j += len;
-        float runL[kChunk + 1], runR[kChunk + 1];
-        const int first = std::min(frames + 1, len - j);
-        std::copy(lineL + j, lineL + j + first, runL);
-        std::copy(lineR + j, lineR + j + first, runR);
-        std::copy(lineL, lineL + (frames + 1 - first), runL + first);
-        std::copy(lineR, lineR + (frames + 1 - first), runR + first);
-        for (int i = 0; i < frames; ++i) {
-            yL[i] = runL[i] + (runL[i + 1] - runL[i]) * tap.frac;
-            yR[i] = runR[i] + (runR[i + 1] - runR[i]) * tap.frac;
+        // A run that wraps round the line's end takes the general loop below, which at a settled
+        // delay reads the same taps.
+        if (j + frames + 1 <= len) {
+            const float* runL = lineL + j;
+            const float* runR = lineR + j;
+            for (int i = 0; i < frames; ++i) {
+                yL[i] = runL[i] + (runL[i + 1] - runL[i]) * tap.frac;
+                yR[i] = runR[i] + (runR[i + 1] - runR[i]) * tap.frac;
+            }
+            return;
         }
-        return;
     }
     int32_t w = writeIndex;
     for (int i = 0; i < frames; ++i) {
@@ -223,18 +223,24 @@ void DelayBus::processFar(const float* inLeft, const float* inRight, float* outL
             wR[i] = finiteOrZero(inRight[i]) + eR[i] * r.feedback;
         }
     }
-    tanhFastBlock(wL, wL, frames);
-    tanhFastBlock(wR, wR, frames);
-    const int first = std::min(frames, len - writeIndex);
-    std::copy(wL, wL + first, lineLeft.get() + writeIndex);
-    std::copy(wR, wR + first, lineRight.get() + writeIndex);
-    std::copy(wL + first, wL + frames, lineLeft.get());
-    std::copy(wR + first, wR + frames, lineRight.get());
+    // Saturated straight into the lines unless the frames wrap round their end.
+    const bool fits = writeIndex + frames <= len;
+    float* toL = fits ? lineLeft.get() + writeIndex : wL;
+    float* toR = fits ? lineRight.get() + writeIndex : wR;
+    tanhFastBlock(wL, toL, frames);
+    tanhFastBlock(wR, toR, frames);
     for (int i = frames - 1; i >= 0; --i) {
-        if (std::fabs(wL[i]) > kAudible || std::fabs(wR[i]) > kAudible) {
+        if (std::fabs(toL[i]) > kAudible || std::fabs(toR[i]) > kAudible) {
             lastLoudWrite = writeCount + i;
             break;
         }
+    }
+    if (!fits) {
+        const int first = len - writeIndex;
+        std::copy(wL, wL + first, lineLeft.get() + writeIndex);
+        std::copy(wR, wR + first, lineRight.get() + writeIndex);
+        std::copy(wL + first, wL + frames, lineLeft.get());
+        std::copy(wR + first, wR + frames, lineRight.get());
     }
     writeCount += frames;
     writeIndex = w;
