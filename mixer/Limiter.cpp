@@ -69,11 +69,13 @@ void Limiter::processChunk(float* left, float* right, int frames, bool enabled) 
     const float cr = std::exp(-1.0f / (sampleRate * 0.09f));
     float frameTarget[kChunk];
     frameTargets(left, right, frames, ceiling, frameTarget);
+    // Positions and counters in locals: the queue's int stores could otherwise alias them.
     MinimumQueue& q = window;
+    uint32_t head = q.head, tail = q.tail, count = sampleCount;
+    int w = writeIndex;
     float g = gain;
     float lowest = minGain;
     for (int i = 0; i < frames; ++i) {
-        const int w = writeIndex;
         lineLeft[w] = finiteOrZero(left[i]);
         lineRight[w] = finiteOrZero(right[i]);
         const float t = frameTarget[i];
@@ -83,22 +85,26 @@ void Limiter::processChunk(float* left, float* right, int frames, bool enabled) 
         targets[(w - 1) & kMask] = std::min(targets[(w - 1) & kMask], t);
         targets[(w - 2) & kMask] = std::min(targets[(w - 2) & kMask], t);
 
-        while (q.tail != q.head && targets[q.position[(q.tail - 1) & kMask]] >= t) --q.tail;
-        q.position[q.tail & kMask] = w;
-        q.time[q.tail & kMask] = sampleCount;
-        ++q.tail;
-        while (sampleCount - q.time[q.head & kMask] >= static_cast<uint32_t>(L)) ++q.head;
-        const float m = std::min(1.0f, targets[q.position[q.head & kMask]]);
-        ++sampleCount;
+        while (tail != head && targets[q.position[(tail - 1) & kMask]] >= t) --tail;
+        q.position[tail & kMask] = w;
+        q.time[tail & kMask] = count;
+        ++tail;
+        while (count - q.time[head & kMask] >= static_cast<uint32_t>(L)) ++head;
+        const float m = std::min(1.0f, targets[q.position[head & kMask]]);
+        ++count;
 
         g += (m - g) * (g > m ? 1.0f - ca : 1.0f - cr);
-        writeIndex = (w + 1) & kMask;
         const int r = (w - L + 1) & kMask;
+        w = (w + 1) & kMask;
         const float applied = std::min(g, targets[r]);
         lowest = std::min(lowest, applied);
         left[i] = applied * lineLeft[r];
         right[i] = applied * lineRight[r];
     }
+    q.head = head;
+    q.tail = tail;
+    sampleCount = count;
+    writeIndex = w;
     gain = g;
     minGain = lowest;
 }
