@@ -227,7 +227,7 @@ void DrumEngine::mixBlock(float** outputs, int pairCount, int offset, int frames
         active.pad[active.count++] = voice.pad;
     }
 
-    // The voices of a pad into its buffer, then the strip's stages after its DC blocker.
+    // The pad's values, and its voices summed into its buffer; the countdown follows them.
     auto renderPad = [&](int p, float* x, float* values) {
         PadStrip& strip = strips[p];
         readClamped(kit.pads[p].values, padParams, PadRow::Count, values);
@@ -283,7 +283,7 @@ void DrumEngine::mixBlock(float** outputs, int pairCount, int offset, int frames
     };
 
     // Active pads in groups of up to four, in pad order: each pad's DC blocker is a serial
-    // recurrence, and a group's run side by side. No pad's result depends on another's.
+    // recurrence, and the blockers of a group run side by side. No pad's result depends on another's.
     constexpr int kGroup = 4;
     int group[kGroup];
     float groupValues[kGroup][PadRow::Count];
