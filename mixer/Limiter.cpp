@@ -69,6 +69,10 @@ void Limiter::processChunk(float* left, float* right, int frames, bool enabled) 
     const float cr = std::exp(-1.0f / (sampleRate * 0.09f));
     float frameTarget[kChunk];
     frameTargets(left, right, frames, ceiling, frameTarget);
+    if (holdsSteady(frameTarget, frames, 1.0f - cr)) {
+        delayOnly(left, right, frames);
+        return;
+    }
     // Positions and counters in locals: the queue's int stores could otherwise alias them.
     MinimumQueue& q = window;
     uint32_t head = q.head, tail = q.tail, count = sampleCount;
@@ -106,5 +110,47 @@ void Limiter::processChunk(float* left, float* right, int frames, bool enabled) 
     sampleCount = count;
     writeIndex = w;
     gain = g;
+    minGain = lowest;
+}
+
+// True when the frames cannot move the gain: their targets and every target the window still
+// holds are 1, so each frame's window minimum is 1, and the gain already sits where a release
+// step towards 1 rounds back onto itself (exactly 1, or just below it where the steps vanish).
+bool Limiter::holdsSteady(const float* frameTarget, int frames, float releaseStep) const {
+    if (gain > 1.0f || gain + (1.0f - gain) * releaseStep != gain) return false;
+    for (uint32_t e = window.head; e != window.tail; ++e) {
+        if (!(targets[window.position[e & kMask]] >= 1.0f)) return false;
+    }
+    bool steady = true;
+    for (int i = 0; i < frames; ++i) steady = steady && frameTarget[i] >= 1.0f;
+    return steady;
+}
+
+// The frames of a steady stretch: the look-ahead delay at the standing gain. The queue ends as
+// the full loop leaves it, every older entry popped by a target of 1 and only the newest kept.
+void Limiter::delayOnly(float* left, float* right, int frames) {
+    const int L = lookahead;
+    const float g = gain;
+    float lowest = minGain;
+    int w = writeIndex;
+    for (int i = 0; i < frames; ++i) {
+        lineLeft[w] = finiteOrZero(left[i]);
+        lineRight[w] = finiteOrZero(right[i]);
+        targets[w] = 1.0f;
+        const int r = (w - L + 1) & kMask;
+        w = (w + 1) & kMask;
+        const float applied = std::min(g, targets[r]);
+        lowest = std::min(lowest, applied);
+        left[i] = applied * lineLeft[r];
+        right[i] = applied * lineRight[r];
+    }
+    if (frames > 0) {
+        MinimumQueue& q = window;
+        q.position[q.head & kMask] = (w - 1) & kMask;
+        q.time[q.head & kMask] = sampleCount + static_cast<uint32_t>(frames) - 1;
+        q.tail = q.head + 1;
+        sampleCount += static_cast<uint32_t>(frames);
+    }
+    writeIndex = w;
     minGain = lowest;
 }

@@ -24,6 +24,8 @@ public:
 private:
     void processChunk(float* left, float* right, int frames, bool enabled);
     void frameTargets(const float* left, const float* right, int frames, float ceiling, float* out) const;
+    bool holdsSteady(const float* frameTarget, int frames, float releaseStep) const;
+    void delayOnly(float* left, float* right, int frames);
 
     // Ascending minima of the targets in the look-ahead window, oldest first: the window minimum
     // in constant time per sample, equal to a scan of the whole window.
