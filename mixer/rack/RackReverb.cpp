@@ -1,4 +1,5 @@
-// Reverb stage: per-call glides of size, taps and line lengths, then the per-frame network.
+// Reverb stage: per-call glides of size, taps and line lengths, then the network stage by stage
+// over spans of the call.
 #include "mixer/rack/RackReverb.h"
 
 #include <algorithm>
@@ -24,53 +25,90 @@ constexpr float kPolarity[3][8] = {
 constexpr float kInvSqrt8 = 0.35355339f;
 constexpr float kSqrt2 = 1.4142f;   // as the shelf formula writes it
 
-// Normalised Hadamard transform of order 8 in Sylvester order, each output times its sign.
-inline void hadamard8(const float* y, const float* sign, float* out) {
-    const float a0 = y[0] + y[1] + y[2] + y[3], a1 = y[0] - y[1] + y[2] - y[3];
-    const float a2 = y[0] + y[1] - y[2] - y[3], a3 = y[0] - y[1] - y[2] + y[3];
-    const float b0 = y[4] + y[5] + y[6] + y[7], b1 = y[4] - y[5] + y[6] - y[7];
-    const float b2 = y[4] + y[5] - y[6] - y[7], b3 = y[4] - y[5] - y[6] + y[7];
-    out[0] = (a0 + b0) * (kInvSqrt8 * sign[0]);
-    out[1] = (a1 + b1) * (kInvSqrt8 * sign[1]);
-    out[2] = (a2 + b2) * (kInvSqrt8 * sign[2]);
-    out[3] = (a3 + b3) * (kInvSqrt8 * sign[3]);
-    out[4] = (a0 - b0) * (kInvSqrt8 * sign[4]);
-    out[5] = (a1 - b1) * (kInvSqrt8 * sign[5]);
-    out[6] = (a2 - b2) * (kInvSqrt8 * sign[6]);
-    out[7] = (a3 - b3) * (kInvSqrt8 * sign[7]);
+// Frames per staged pass; longer calls run in several spans.
+constexpr int kSpan = 64;
+using Channels = float[8][kSpan];
+
+// Normalised Hadamard transform of order 8 in Sylvester order, frame by frame over planar
+// channels, each output channel times its factor (the normalisation with its sign).
+void hadamardFrames(const float* const rows[8], const float* scale, Channels& out, int n) {
+    // Local copies, so that the output cannot alias the rows' pointers or the factors.
+    const float *r0 = rows[0], *r1 = rows[1], *r2 = rows[2], *r3 = rows[3];
+    const float *r4 = rows[4], *r5 = rows[5], *r6 = rows[6], *r7 = rows[7];
+    float k[8];
+    std::copy(scale, scale + 8, k);
+    for (int i = 0; i < n; ++i) {
+        const float y0 = r0[i], y1 = r1[i], y2 = r2[i], y3 = r3[i];
+        const float y4 = r4[i], y5 = r5[i], y6 = r6[i], y7 = r7[i];
+        const float a0 = y0 + y1 + y2 + y3, a1 = y0 - y1 + y2 - y3;
+        const float a2 = y0 + y1 - y2 - y3, a3 = y0 - y1 - y2 + y3;
+        const float b0 = y4 + y5 + y6 + y7, b1 = y4 - y5 + y6 - y7;
+        const float b2 = y4 + y5 - y6 - y7, b3 = y4 - y5 - y6 + y7;
+        out[0][i] = (a0 + b0) * k[0];
+        out[1][i] = (a1 + b1) * k[1];
+        out[2][i] = (a2 + b2) * k[2];
+        out[3][i] = (a3 + b3) * k[3];
+        out[4][i] = (a0 - b0) * k[4];
+        out[5][i] = (a1 - b1) * k[5];
+        out[6][i] = (a2 - b2) * k[6];
+        out[7][i] = (a3 - b3) * k[7];
+    }
 }
 
-constexpr float kNoSign[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+// One diffuser over a span. Every frame goes into the rings before any tap is read, which
+// spanFrames allows only where no tap reaches a slot that a later frame of the span overwrites.
+// The input is in the rings before the output is written, so the two may be the same channels.
+void diffuse(RackLine& line, const int* taps, const float* sign, const float* const in[8], int n,
+             Channels& out) {
+    for (int c = 0; c < 8; ++c) line.writeSpan(c, line.writeIndex, in[c], n);
+    Channels scratch;
+    const float* rows[8];
+    for (int c = 0; c < 8; ++c) rows[c] = line.span(c, line.writeIndex + 1 - taps[c], n, scratch[c]);
+    float scale[8];
+    for (int c = 0; c < 8; ++c) scale[c] = kInvSqrt8 * sign[c];
+    hadamardFrames(rows, scale, out, n);
+}
 
-// One line's buffer, mask and write position for the frame loop; every reverb line is written
-// exactly once per frame, so frame i of a call writes at base + i.
-struct LineView {
-    float* data;
-    int mask;
-    int base;
-    explicit LineView(RackLine& line) : data(line.buffer.get()), mask(line.mask), base(line.writeIndex) {}
-    float& at(int i) const { return data[(base + i) & mask]; }
-};
+int readDistance(float length0, float step, int frame) {
+    return static_cast<int>(length0 + step * static_cast<float>(frame));
+}
 
-// A diffuser for one call: its line and where each channel's tap reads at frame 0 (a tap of t
-// samples reads t - 1 frames behind the frame just written).
-struct DiffuserView {
-    float* data;
-    int mask;
-    int base;
-    int read[8];
-    DiffuserView(RackLine& line, const int* taps)
-        : data(line.buffer.get()), mask(line.mask), base(line.writeIndex) {
-        for (int c = 0; c < 8; ++c) read[c] = base + 1 - taps[c];
+// A feedback line read at its gliding length with linear interpolation, frames callFrame on;
+// the reads come before the span's writes, which spanFrames allows only where they stay behind
+// the span. Mostly the whole span reads at one whole distance (the length moves by far less
+// than a sample per call), so the two neighbours are plain runs of the ring.
+void readFeedback(const RackLine& line, float length0, float step, int callFrame, int n, float* y) {
+    const int w = line.writeIndex;
+    const int k = readDistance(length0, step, callFrame);
+    if (k == readDistance(length0, step, callFrame + n - 1)) {   // lengths are monotonic
+        float scratch[kSpan + 1];
+        const float* older = line.span(0, w - k - 1, n + 1, scratch);
+        for (int j = 0; j < n; ++j) {
+            const float fr = length0 + step * static_cast<float>(callFrame + j) - static_cast<float>(k);
+            y[j] = older[j + 1] + (older[j] - older[j + 1]) * fr;
+        }
+        return;
     }
-    void run(int i, const float* in, const float* sign, float* out) const {
-        float* slot = data + ((base + i) & mask) * 8;
-        for (int c = 0; c < 8; ++c) slot[c] = in[c];
-        float y[8];
-        for (int c = 0; c < 8; ++c) y[c] = data[((read[c] + i) & mask) * 8 + c];
-        hadamard8(y, sign, out);
+    const float* data = line.buffer.get();
+    for (int j = 0; j < n; ++j) {
+        const float length = length0 + step * static_cast<float>(callFrame + j);
+        const int kj = static_cast<int>(length);
+        const float fr = length - static_cast<float>(kj);
+        const float a = data[(w + j - kj) & line.mask];
+        y[j] = a + (data[(w + j - kj - 1) & line.mask] - a) * fr;
     }
-};
+}
+
+// Frames that may all be written before their reads `delay` frames back (at the newest write
+// + 1 - delay): up to the first frame whose slot such a read would see overwritten.
+int writeFirstSpan(const RackLine& line, int delay) {
+    const int phase = delay & line.mask;
+    return delay < 1 || phase == 0 ? 1 : line.mask + 2 - phase;
+}
+
+// Frames that may all be read before any is written, for reads kLo..kHi behind the write
+// position: the reads must stay behind the span and inside the ring.
+int readFirstSpan(const RackLine& line, int kLo, int kHi) { return kLo >= 1 && kHi <= line.mask ? kLo : 1; }
 
 int stepTowards(int value, int target) { return value + (target > value) - (target < value); }
 
@@ -147,52 +185,70 @@ RackReverb::CallCoefficients RackReverb::beginCall(int frames, const ReverbSetti
     return c;
 }
 
+int RackReverb::spanFrames(const CallCoefficients& c, int frames) const {
+    int span = std::min(frames, kSpan);
+    for (const RackLine& line : preLines) span = std::min(span, writeFirstSpan(line, state.preDelay));
+    for (int t = 0; t < 24; ++t) span = std::min(span, writeFirstSpan(diffLines[t / 8], state.taps[t]));
+    // Read lengths glide monotonically within a call, so its ends bound every frame's.
+    for (int l = 0; l < 8; ++l) {
+        const int k0 = readDistance(c.length[l], c.lengthStep[l], 0);
+        const int k1 = readDistance(c.length[l], c.lengthStep[l], frames - 1);
+        span = std::min(span, readFirstSpan(fdnLines[l], std::min(k0, k1), std::max(k0, k1)));
+    }
+    return span;
+}
+
 void RackReverb::process(float* left, float* right, int frames, const ReverbSettings& s) {
-    CallCoefficients c = beginCall(frames, s);
+    const CallCoefficients c = beginCall(frames, s);
+    const int span = spanFrames(c, frames);
+    for (int done = 0; done < frames; done += span)
+        processSpan(left + done, right + done, std::min(span, frames - done), done, c, s.amount);
+}
+
+// The network stage by stage over n frames: pre-delay, input filters, the three diffusers, the
+// feedback reads, then frame by frame the damping, wet sum, shelf and output, and last the
+// feedback writes.
+void RackReverb::processSpan(float* left, float* right, int n, int callFrame, const CallCoefficients& c,
+                             float amount) {
     Filters f = filters;
-    const int preDelay = state.preDelay;
-    const int* taps = state.taps;
-    const float shelfLow = c.h * c.h - 1.0f, shelfBand = (c.h - 1.0f) * kSqrt2;
-    const LineView pre[2] = {LineView(preLines[0]), LineView(preLines[1])};
-    const DiffuserView diff[3] = {DiffuserView(diffLines[0], taps), DiffuserView(diffLines[1], taps + 8),
-                                  DiffuserView(diffLines[2], taps + 16)};
-    const LineView fdn[8] = {LineView(fdnLines[0]), LineView(fdnLines[1]), LineView(fdnLines[2]),
-                             LineView(fdnLines[3]), LineView(fdnLines[4]), LineView(fdnLines[5]),
-                             LineView(fdnLines[6]), LineView(fdnLines[7])};
 
-    for (int i = 0; i < frames; ++i) {
-        const float xL = left[i], xR = right[i];
-        pre[0].at(i) = xL;
-        pre[1].at(i) = xR;
-        const float dL = pre[0].at(i + 1 - preDelay);
-        const float dR = pre[1].at(i + 1 - preDelay);
-
-        f.inFilter[0] += (dL - f.inFilter[0]) * (1.0f - c.ci);
-        f.inFilter[1] += (dR - f.inFilter[1]) * (1.0f - c.ci);
+    float u[4][kSpan];   // left, right, -left, -right
+    for (int side = 0; side < 2; ++side) {
+        RackLine& line = preLines[side];
+        line.writeSpan(0, line.writeIndex, side == 0 ? left : right, n);
+        line.readSpan(0, line.writeIndex + 1 - state.preDelay, u[side], n);
+    }
+    const float lowpass = 1.0f - c.ci;
+    for (int i = 0; i < n; ++i) {
+        f.inFilter[0] += (u[0][i] - f.inFilter[0]) * lowpass;
+        f.inFilter[1] += (u[1][i] - f.inFilter[1]) * lowpass;
         f.inFilter[2] += (f.inFilter[0] - f.inFilter[2]) * c.hp;
         f.inFilter[3] += (f.inFilter[1] - f.inFilter[3]) * c.hp;
-        const float uL = f.inFilter[0] - f.inFilter[2], uR = f.inFilter[1] - f.inFilter[3];
+        u[0][i] = f.inFilter[0] - f.inFilter[2];
+        u[1][i] = f.inFilter[1] - f.inFilter[3];
+        u[2][i] = -u[0][i];
+        u[3][i] = -u[1][i];
+    }
 
-        const float spread[8] = {uL, uR, uL, uR, uL, -uR, -uL, uR};
-        float d1[8], d2[8], t[8];
-        diff[0].run(i, spread, kPolarity[0], d1);
-        diff[1].run(i, d1, kPolarity[1], d2);
-        diff[2].run(i, d2, kPolarity[2], t);
+    Channels t;
+    const float* const spread[8] = {u[0], u[1], u[0], u[1], u[0], u[3], u[2], u[1]};
+    const float* const tRows[8] = {t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]};
+    diffuse(diffLines[0], state.taps, kPolarity[0], spread, n, t);
+    diffuse(diffLines[1], state.taps + 8, kPolarity[1], tRows, n, t);
+    diffuse(diffLines[2], state.taps + 16, kPolarity[2], tRows, n, t);
 
-        // Feedback lines are read k frames back, before this frame's write.
-        float e[8];
+    Channels e;   // the lines' interpolated reads, then their damped outputs
+    for (int l = 0; l < 8; ++l) readFeedback(fdnLines[l], c.length[l], c.lengthStep[l], callFrame, n, e[l]);
+
+    const float damping = 1.0f - c.cd;
+    const float shelfLow = c.h * c.h - 1.0f, shelfBand = (c.h - 1.0f) * kSqrt2;
+    for (int i = 0; i < n; ++i) {
         for (int l = 0; l < 8; ++l) {
-            const float length = c.length[l] + c.lengthStep[l] * static_cast<float>(i);
-            const int k = static_cast<int>(length);
-            const float fr = length - static_cast<float>(k);
-            const float a = fdn[l].at(i - k);
-            const float y = a + (fdn[l].at(i - k - 1) - a) * fr;
-            f.damp[l] += (y - f.damp[l]) * (1.0f - c.cd);
-            e[l] = c.gains[l] * f.damp[l];
+            f.damp[l] += (e[l][i] - f.damp[l]) * damping;
+            e[l][i] = c.gains[l] * f.damp[l];
         }
-
-        float wet[2] = {0.4f * (t[0] + t[3] - t[4] + t[7]) + e[0] - e[2] + e[4] - e[6],
-                        0.4f * (t[1] - t[2] + t[5] + t[6]) + e[1] - e[3] + e[5] - e[7]};
+        float wet[2] = {0.4f * (t[0][i] + t[3][i] - t[4][i] + t[7][i]) + e[0][i] - e[2][i] + e[4][i] - e[6][i],
+                        0.4f * (t[1][i] - t[2][i] + t[5][i] + t[6][i]) + e[1][i] - e[3][i] + e[5][i] - e[7][i]};
         if (c.shelfOn) {
             for (int side = 0; side < 2; ++side) {
                 float& ic1 = f.shelf[2 * side];
@@ -204,20 +260,22 @@ void RackReverb::process(float* left, float* right, int frames, const ReverbSett
                 wet[side] += shelfLow * low + shelfBand * band;
             }
         }
-
-        float feedback[8];
-        hadamard8(e, kNoSign, feedback);
-        for (int l = 0; l < 8; ++l) fdn[l].at(i) = 0.5f * t[l] + feedback[l];
-
-        left[i] = xL + (0.78f * wet[0] - 0.35f * xL) * s.amount;
-        right[i] = xR + (0.78f * wet[1] - 0.35f * xR) * s.amount;
+        left[i] += (0.78f * wet[0] - 0.35f * left[i]) * amount;
+        right[i] += (0.78f * wet[1] - 0.35f * right[i]) * amount;
     }
+
+    Channels feedback;
+    constexpr float kUnit[8] = {kInvSqrt8, kInvSqrt8, kInvSqrt8, kInvSqrt8,
+                                kInvSqrt8, kInvSqrt8, kInvSqrt8, kInvSqrt8};
+    const float* const eRows[8] = {e[0], e[1], e[2], e[3], e[4], e[5], e[6], e[7]};
+    hadamardFrames(eRows, kUnit, feedback, n);
+    for (int l = 0; l < 8; ++l) {
+        for (int i = 0; i < n; ++i) feedback[l][i] = 0.5f * t[l][i] + feedback[l][i];
+        fdnLines[l].writeSpan(0, fdnLines[l].writeIndex, feedback[l], n);
+    }
+
     filters = f;
-    auto advance = [frames](RackLine& line) {
-        line.writeIndex = (line.writeIndex + frames) & line.mask;
-        line.dirty = true;
-    };
-    for (RackLine& line : preLines) advance(line);
-    for (RackLine& line : diffLines) advance(line);
-    for (RackLine& line : fdnLines) advance(line);
+    for (RackLine& line : preLines) line.advance(n);
+    for (RackLine& line : diffLines) line.advance(n);
+    for (RackLine& line : fdnLines) line.advance(n);
 }

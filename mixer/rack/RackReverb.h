@@ -41,6 +41,9 @@ private:
     struct CallCoefficients;
 
     CallCoefficients beginCall(int frames, const ReverbSettings& s);
+    int spanFrames(const CallCoefficients& c, int frames) const;
+    void processSpan(float* left, float* right, int n, int callFrame, const CallCoefficients& c,
+                     float amount);
 
     RackLine fdnLines[8];
     RackLine preLines[2];
