@@ -110,6 +110,18 @@ int writeFirstSpan(const RackLine& line, int delay) {
 // position: the reads must stay behind the span and inside the ring.
 int readFirstSpan(const RackLine& line, int kLo, int kHi) { return kLo >= 1 && kHi <= line.mask ? kLo : 1; }
 
+// The low shelf on the wet signal, one side with its two states.
+struct Shelf {
+    float g, q, lowGain, bandGain;
+    float run(float w, float& ic1, float& ic2) const {
+        const float band = ((w - ic2) * g + ic1) * q;
+        ic1 = 2.0f * band - ic1;
+        const float low = ic2 + g * band;
+        ic2 = 2.0f * low - ic2;
+        return w + (lowGain * low + bandGain * band);
+    }
+};
+
 int stepTowards(int value, int target) { return value + (target > value) - (target < value); }
 
 }  // namespace
@@ -240,28 +252,37 @@ void RackReverb::processSpan(float* left, float* right, int n, int callFrame, co
     Channels e;   // the lines' interpolated reads, then their damped outputs
     for (int l = 0; l < 8; ++l) readFeedback(fdnLines[l], c.length[l], c.lengthStep[l], callFrame, n, e[l]);
 
-    const float damping = 1.0f - c.cd;
-    const float shelfLow = c.h * c.h - 1.0f, shelfBand = (c.h - 1.0f) * kSqrt2;
+    // The wet signal's diffuser part for every frame, then frame by frame the damping and the
+    // shelf (the true recurrences), then the output.
+    float wet[2][kSpan];
     for (int i = 0; i < n; ++i) {
+        wet[0][i] = 0.4f * (t[0][i] + t[3][i] - t[4][i] + t[7][i]);
+        wet[1][i] = 0.4f * (t[1][i] - t[2][i] + t[5][i] + t[6][i]);
+    }
+    const float damping = 1.0f - c.cd;
+    const Shelf shelf{c.g, c.q, c.h * c.h - 1.0f, (c.h - 1.0f) * kSqrt2};
+    float ic1L = f.shelf[0], ic2L = f.shelf[1], ic1R = f.shelf[2], ic2R = f.shelf[3];
+    for (int i = 0; i < n; ++i) {
+        float d[8];
         for (int l = 0; l < 8; ++l) {
             f.damp[l] += (e[l][i] - f.damp[l]) * damping;
-            e[l][i] = c.gains[l] * f.damp[l];
+            d[l] = c.gains[l] * f.damp[l];
+            e[l][i] = d[l];
         }
-        float wet[2] = {0.4f * (t[0][i] + t[3][i] - t[4][i] + t[7][i]) + e[0][i] - e[2][i] + e[4][i] - e[6][i],
-                        0.4f * (t[1][i] - t[2][i] + t[5][i] + t[6][i]) + e[1][i] - e[3][i] + e[5][i] - e[7][i]};
+        float wetL = wet[0][i] + d[0] - d[2] + d[4] - d[6];
+        float wetR = wet[1][i] + d[1] - d[3] + d[5] - d[7];
         if (c.shelfOn) {
-            for (int side = 0; side < 2; ++side) {
-                float& ic1 = f.shelf[2 * side];
-                float& ic2 = f.shelf[2 * side + 1];
-                const float band = ((wet[side] - ic2) * c.g + ic1) * c.q;
-                ic1 = 2.0f * band - ic1;
-                const float low = ic2 + c.g * band;
-                ic2 = 2.0f * low - ic2;
-                wet[side] += shelfLow * low + shelfBand * band;
-            }
+            wetL = shelf.run(wetL, ic1L, ic2L);
+            wetR = shelf.run(wetR, ic1R, ic2R);
         }
-        left[i] += (0.78f * wet[0] - 0.35f * left[i]) * amount;
-        right[i] += (0.78f * wet[1] - 0.35f * right[i]) * amount;
+        wet[0][i] = wetL;
+        wet[1][i] = wetR;
+    }
+    f.shelf[0] = ic1L, f.shelf[1] = ic2L, f.shelf[2] = ic1R, f.shelf[3] = ic2R;
+    for (int i = 0; i < n; ++i) {
+        const float xL = left[i], xR = right[i];   // both read first: the sides may share a buffer
+        left[i] = xL + (0.78f * wet[0][i] - 0.35f * xL) * amount;
+        right[i] = xR + (0.78f * wet[1][i] - 0.35f * xR) * amount;
     }
 
     Channels feedback;
