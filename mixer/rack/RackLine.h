@@ -47,6 +47,11 @@ struct RackLine {
         readSpan(channel, from, scratch, n);
         return scratch;
     }
+    // Where n values of a one-channel line from position `from` on lie contiguous, else nullptr.
+    float* runAt(int from, int n) const {
+        const int start = from & mask;
+        return start + n <= mask + 1 ? buffer.get() + start : nullptr;
+    }
     void advance(int frames) {
         writeIndex = (writeIndex + frames) & mask;
         dirty = true;

@@ -3,6 +3,8 @@
 #include "mixer/rack/RackReverb.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 
 #include "mixer/rack/RackMath.h"
@@ -122,6 +124,8 @@ struct Shelf {
     }
 };
 
+bool sameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+
 int stepTowards(int value, int target) { return value + (target > value) - (target < value); }
 
 }  // namespace
@@ -137,6 +141,8 @@ struct RackReverb::CallCoefficients {
 
 void RackReverb::prepare(float sampleRate) {
     rate = sampleRate;
+    tone = {};
+    lineGains = {};
     for (int i = 0; i < 8; ++i) {
         baseLengths[i] = kLineMs[i] * 0.001f * rate;
         fdnLines[i].size(68.0 + std::trunc(1.7 * baseLengths[i]));
@@ -155,16 +161,45 @@ void RackReverb::reset() {
     state.first = true;
 }
 
+const RackReverb::ToneCoefficients& RackReverb::toneFor(float lowCut, float damping) {
+    if (tone.valid && sameBits(tone.lowCut, lowCut) && sameBits(tone.damping, damping)) return tone;
+    const float r = rate;
+    ToneCoefficients t;
+    t.lowCut = lowCut;
+    t.damping = damping;
+    t.h = std::pow(10.0f, -0.75f * lowCut);
+    t.g = std::tan(static_cast<float>(rack::kPi) * 200.0f * std::exp2(1.32f * lowCut) / r) / std::sqrt(t.h);
+    t.q = 1.0f / (1.0f + t.g * (t.g + kSqrt2));
+    t.cd = std::exp(-rack::kTwoPi * 14000.0f * std::exp2(-3.6f * damping) / r);
+    t.ci = std::exp(-rack::kTwoPi * std::min(0.45f * r, 9000.0f * std::exp2(-1.9f * damping)) / r);
+    t.valid = true;
+    tone = t;
+    return tone;
+}
+
+// Each line's gain for -60 dB after decaySeconds at its current length.
+const RackReverb::LineGains& RackReverb::gainsFor(float sizeScale, float decaySeconds) {
+    if (lineGains.valid && sameBits(lineGains.sizeScale, sizeScale) && sameBits(lineGains.decaySeconds, decaySeconds))
+        return lineGains;
+    LineGains g;
+    g.sizeScale = sizeScale;
+    g.decaySeconds = decaySeconds;
+    for (int i = 0; i < 8; ++i) g.gains[i] = std::pow(10.0f, -3.0f * baseLengths[i] * sizeScale / (rate * decaySeconds));
+    g.valid = true;
+    lineGains = g;
+    return lineGains;
+}
+
 RackReverb::CallCoefficients RackReverb::beginCall(int frames, const ReverbSettings& s) {
     CallCoefficients c{};
     const float r = rate, n = static_cast<float>(frames);
+    const ToneCoefficients& t = toneFor(s.lowCut, s.damping);
     c.shelfOn = s.lowCut > 0.001f;
-    c.h = std::pow(10.0f, -0.75f * s.lowCut);
-    c.g = std::tan(static_cast<float>(rack::kPi) * 200.0f * std::exp2(1.32f * s.lowCut) / r) /
-          std::sqrt(c.h);
-    c.q = 1.0f / (1.0f + c.g * (c.g + kSqrt2));
-    c.cd = std::exp(-rack::kTwoPi * 14000.0f * std::exp2(-3.6f * s.damping) / r);
-    c.ci = std::exp(-rack::kTwoPi * std::min(0.45f * r, 9000.0f * std::exp2(-1.9f * s.damping)) / r);
+    c.h = t.h;
+    c.g = t.g;
+    c.q = t.q;
+    c.cd = t.cd;
+    c.ci = t.ci;
     c.hp = 219.912f / r;
 
     const float L = 1.2f * s.size + 0.4f;
@@ -185,10 +220,11 @@ RackReverb::CallCoefficients RackReverb::beginCall(int frames, const ReverbSetti
     const float s2 = std::sin(rack::kTwoPi * state.lfoPhase[1]);
     const float c2 = std::cos(rack::kTwoPi * state.lfoPhase[1]);
     const float mod[8] = {s1, c2, -c1, -s2, c1, s2, -s1, -c2};
+    const LineGains& g = gainsFor(state.sizeScale, s.decaySeconds);
     for (int i = 0; i < 8; ++i) {
         const float target = baseLengths[i] * state.sizeScale + mod[i] * 0.00034f * r;
         if (state.first) state.lastLengths[i] = target;
-        c.gains[i] = std::pow(10.0f, -3.0f * baseLengths[i] * state.sizeScale / (r * s.decaySeconds));
+        c.gains[i] = g.gains[i];
         c.length[i] = state.lastLengths[i];
         c.lengthStep[i] = (target - state.lastLengths[i]) / n;
         state.lastLengths[i] = target;
@@ -225,15 +261,16 @@ void RackReverb::processSpan(float* left, float* right, int n, int callFrame, co
     Filters f = filters;
 
     float u[4][kSpan];   // left, right, -left, -right
+    const float* delayed[2];
     for (int side = 0; side < 2; ++side) {
         RackLine& line = preLines[side];
         line.writeSpan(0, line.writeIndex, side == 0 ? left : right, n);
-        line.readSpan(0, line.writeIndex + 1 - state.preDelay, u[side], n);
+        delayed[side] = line.span(0, line.writeIndex + 1 - state.preDelay, n, u[side]);
     }
     const float lowpass = 1.0f - c.ci;
     for (int i = 0; i < n; ++i) {
-        f.inFilter[0] += (u[0][i] - f.inFilter[0]) * lowpass;
-        f.inFilter[1] += (u[1][i] - f.inFilter[1]) * lowpass;
+        f.inFilter[0] += (delayed[0][i] - f.inFilter[0]) * lowpass;
+        f.inFilter[1] += (delayed[1][i] - f.inFilter[1]) * lowpass;
         f.inFilter[2] += (f.inFilter[0] - f.inFilter[2]) * c.hp;
         f.inFilter[3] += (f.inFilter[1] - f.inFilter[3]) * c.hp;
         u[0][i] = f.inFilter[0] - f.inFilter[2];
@@ -291,8 +328,11 @@ void RackReverb::processSpan(float* left, float* right, int n, int callFrame, co
     const float* const eRows[8] = {e[0], e[1], e[2], e[3], e[4], e[5], e[6], e[7]};
     hadamardFrames(eRows, kUnit, feedback, n);
     for (int l = 0; l < 8; ++l) {
-        for (int i = 0; i < n; ++i) feedback[l][i] = 0.5f * t[l][i] + feedback[l][i];
-        fdnLines[l].writeSpan(0, fdnLines[l].writeIndex, feedback[l], n);
+        RackLine& line = fdnLines[l];
+        float* run = line.runAt(line.writeIndex, n);
+        float* out = run ? run : feedback[l];
+        for (int i = 0; i < n; ++i) out[i] = 0.5f * t[l][i] + feedback[l][i];
+        if (!run) line.writeSpan(0, line.writeIndex, feedback[l], n);
     }
 
     filters = f;
