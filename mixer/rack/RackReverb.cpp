@@ -233,6 +233,8 @@ RackReverb::CallCoefficients RackReverb::beginCall(int frames, const ReverbSetti
     return c;
 }
 
+// The most frames one pass of every stage may take and still read exactly what frame-by-frame
+// processing reads. At the engine's rates that is the whole call but near the top of a ring.
 int RackReverb::spanFrames(const CallCoefficients& c, int frames) const {
     int span = std::min(frames, kSpan);
     for (const RackLine& line : preLines) span = std::min(span, writeFirstSpan(line, state.preDelay));
@@ -253,9 +255,9 @@ void RackReverb::process(float* left, float* right, int frames, const ReverbSett
         processSpan(left + done, right + done, std::min(span, frames - done), done, c, s.amount);
 }
 
-// The network stage by stage over n frames: pre-delay, input filters, the three diffusers, the
-// feedback reads, then frame by frame the damping, wet sum, shelf and output, and last the
-// feedback writes.
+// The network stage by stage over n frames (spanFrames keeps this equal to running it frame by
+// frame): pre-delay, input filters, the three diffusers, the feedback reads, the wet signal with
+// the damping and the shelf, the output, and last the feedback writes.
 void RackReverb::processSpan(float* left, float* right, int n, int callFrame, const CallCoefficients& c,
                              float amount) {
     Filters f = filters;
@@ -268,16 +270,18 @@ void RackReverb::processSpan(float* left, float* right, int n, int callFrame, co
         delayed[side] = line.span(0, line.writeIndex + 1 - state.preDelay, n, u[side]);
     }
     const float lowpass = 1.0f - c.ci;
+    float lpL = f.inFilter[0], lpR = f.inFilter[1], hpL = f.inFilter[2], hpR = f.inFilter[3];
     for (int i = 0; i < n; ++i) {
-        f.inFilter[0] += (delayed[0][i] - f.inFilter[0]) * lowpass;
-        f.inFilter[1] += (delayed[1][i] - f.inFilter[1]) * lowpass;
-        f.inFilter[2] += (f.inFilter[0] - f.inFilter[2]) * c.hp;
-        f.inFilter[3] += (f.inFilter[1] - f.inFilter[3]) * c.hp;
-        u[0][i] = f.inFilter[0] - f.inFilter[2];
-        u[1][i] = f.inFilter[1] - f.inFilter[3];
+        lpL += (delayed[0][i] - lpL) * lowpass;
+        lpR += (delayed[1][i] - lpR) * lowpass;
+        hpL += (lpL - hpL) * c.hp;
+        hpR += (lpR - hpR) * c.hp;
+        u[0][i] = lpL - hpL;
+        u[1][i] = lpR - hpR;
         u[2][i] = -u[0][i];
         u[3][i] = -u[1][i];
     }
+    f.inFilter[0] = lpL, f.inFilter[1] = lpR, f.inFilter[2] = hpL, f.inFilter[3] = hpR;
 
     Channels t;
     const float* const spread[8] = {u[0], u[1], u[0], u[1], u[0], u[3], u[2], u[1]};
@@ -290,7 +294,7 @@ void RackReverb::processSpan(float* left, float* right, int n, int callFrame, co
     for (int l = 0; l < 8; ++l) readFeedback(fdnLines[l], c.length[l], c.lengthStep[l], callFrame, n, e[l]);
 
     // The wet signal's diffuser part for every frame, then frame by frame the damping and the
-    // shelf (the true recurrences), then the output.
+    // shelf, the recurrences that cannot run over frames in parallel.
     float wet[2][kSpan];
     for (int i = 0; i < n; ++i) {
         wet[0][i] = 0.4f * (t[0][i] + t[3][i] - t[4][i] + t[7][i]);
