@@ -31,8 +31,13 @@ constexpr float kSqrt2 = 1.4142f;   // as the shelf formula writes it
 constexpr int kSpan = 64;
 using Channels = float[8][kSpan];
 
+// Diffuser 1's input frame (uL, uR, uL, uR, uL, -uR, -uL, uR) holds two sides only, so its ring
+// keeps just the two: channel c reads side kSpreadSide[c], channels 5 and 6 negated.
+constexpr int kSpreadSide[8] = {0, 1, 0, 1, 0, 1, 0, 1};
+
 // Normalised Hadamard transform of order 8 in Sylvester order, frame by frame over planar
 // channels, each output channel times its factor (the normalisation with its sign).
+template <bool kSpread = false>
 void hadamardFrames(const float* const rows[8], const float* scale, Channels& out, int n) {
     // Local copies, so that the output cannot alias the rows' pointers or the factors.
     const float *r0 = rows[0], *r1 = rows[1], *r2 = rows[2], *r3 = rows[3];
@@ -41,7 +46,7 @@ void hadamardFrames(const float* const rows[8], const float* scale, Channels& ou
     std::copy(scale, scale + 8, k);
     for (int i = 0; i < n; ++i) {
         const float y0 = r0[i], y1 = r1[i], y2 = r2[i], y3 = r3[i];
-        const float y4 = r4[i], y5 = r5[i], y6 = r6[i], y7 = r7[i];
+        const float y4 = r4[i], y5 = kSpread ? -r5[i] : r5[i], y6 = kSpread ? -r6[i] : r6[i], y7 = r7[i];
         const float a0 = y0 + y1 + y2 + y3, a1 = y0 - y1 + y2 - y3;
         const float a2 = y0 + y1 - y2 - y3, a3 = y0 - y1 - y2 + y3;
         const float b0 = y4 + y5 + y6 + y7, b1 = y4 - y5 + y6 - y7;
@@ -60,15 +65,16 @@ void hadamardFrames(const float* const rows[8], const float* scale, Channels& ou
 // One diffuser over a span. Every frame goes into the rings before any tap is read, which
 // spanFrames allows only where no tap reaches a slot that a later frame of the span overwrites.
 // The input is in the rings before the output is written, so the two may be the same channels.
-void diffuse(RackLine& line, const int* taps, const float* sign, const float* const in[8], int n,
-             Channels& out) {
-    for (int c = 0; c < 8; ++c) line.writeSpan(c, line.writeIndex, in[c], n);
+template <bool kSpread>
+void diffuse(RackLine& line, const int* taps, const float* sign, const float* const* in, int n, Channels& out) {
+    for (int c = 0; c < line.channels; ++c) line.writeSpan(c, line.writeIndex, in[c], n);
     Channels scratch;
     const float* rows[8];
-    for (int c = 0; c < 8; ++c) rows[c] = line.span(c, line.writeIndex + 1 - taps[c], n, scratch[c]);
+    for (int c = 0; c < 8; ++c)
+        rows[c] = line.span(kSpread ? kSpreadSide[c] : c, line.writeIndex + 1 - taps[c], n, scratch[c]);
     float scale[8];
     for (int c = 0; c < 8; ++c) scale[c] = kInvSqrt8 * sign[c];
-    hadamardFrames(rows, scale, out, n);
+    hadamardFrames<kSpread>(rows, scale, out, n);
 }
 
 int readDistance(float length0, float step, int frame) {
@@ -148,7 +154,7 @@ void RackReverb::prepare(float sampleRate) {
         fdnLines[i].size(68.0 + std::trunc(1.7 * baseLengths[i]));
     }
     for (int k = 0; k < 3; ++k)
-        diffLines[k].size(4.0 + std::trunc(1.65 * kDiffuserNominalMs[k] * 0.001 * rate), 8);
+        diffLines[k].size(4.0 + std::trunc(1.65 * kDiffuserNominalMs[k] * 0.001 * rate), k == 0 ? 2 : 8);
     for (RackLine& line : preLines) line.size(std::trunc(0.03 * rate) + 4.0);
     reset();
 }
@@ -262,7 +268,7 @@ void RackReverb::processSpan(float* left, float* right, int n, int callFrame, co
                              float amount) {
     Filters f = filters;
 
-    float u[4][kSpan];   // left, right, -left, -right
+    float u[2][kSpan];
     const float* delayed[2];
     for (int side = 0; side < 2; ++side) {
         RackLine& line = preLines[side];
@@ -278,17 +284,15 @@ void RackReverb::processSpan(float* left, float* right, int n, int callFrame, co
         hpR += (lpR - hpR) * c.hp;
         u[0][i] = lpL - hpL;
         u[1][i] = lpR - hpR;
-        u[2][i] = -u[0][i];
-        u[3][i] = -u[1][i];
     }
     f.inFilter[0] = lpL, f.inFilter[1] = lpR, f.inFilter[2] = hpL, f.inFilter[3] = hpR;
 
     Channels t;
-    const float* const spread[8] = {u[0], u[1], u[0], u[1], u[0], u[3], u[2], u[1]};
+    const float* const sides[2] = {u[0], u[1]};
     const float* const tRows[8] = {t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]};
-    diffuse(diffLines[0], state.taps, kPolarity[0], spread, n, t);
-    diffuse(diffLines[1], state.taps + 8, kPolarity[1], tRows, n, t);
-    diffuse(diffLines[2], state.taps + 16, kPolarity[2], tRows, n, t);
+    diffuse<true>(diffLines[0], state.taps, kPolarity[0], sides, n, t);
+    diffuse<false>(diffLines[1], state.taps + 8, kPolarity[1], tRows, n, t);
+    diffuse<false>(diffLines[2], state.taps + 16, kPolarity[2], tRows, n, t);
 
     Channels e;   // the lines' interpolated reads, then their damped outputs
     for (int l = 0; l < 8; ++l) readFeedback(fdnLines[l], c.length[l], c.lengthStep[l], callFrame, n, e[l]);
