@@ -36,10 +36,12 @@ using Channels = float[8][kSpan];
 constexpr int kSpreadSide[8] = {0, 1, 0, 1, 0, 1, 0, 1};
 
 // Normalised Hadamard transform of order 8 in Sylvester order, frame by frame over planar
-// channels, each output channel times its factor (the normalisation with its sign).
+// channels, each output channel times its factor (the normalisation with its sign); kSpread
+// for diffuser 1, whose channels 5 and 6 read their side negated.
 template <bool kSpread = false>
 void hadamardFrames(const float* const rows[8], const float* scale, Channels& out, int n) {
-    // Local copies, so that the output cannot alias the rows' pointers or the factors.
+    // In locals: as far as the compiler knows, stores through `out` could change the pointers
+    // and factors, which would keep the loop from vectorising.
     const float *r0 = rows[0], *r1 = rows[1], *r2 = rows[2], *r3 = rows[3];
     const float *r4 = rows[4], *r5 = rows[5], *r6 = rows[6], *r7 = rows[7];
     float k[8];
