@@ -7,6 +7,7 @@
 
 #include "synth/FftTables.h"
 
+// One partial as a record: what the bank below holds at one index.
 struct CymbalPartial {
     float amp = 0.0f;
     float ampDecay = 0.0f;     // per block
@@ -20,6 +21,30 @@ struct CymbalPartial {
     float jitterDecay = 0.0f;  // per block
     int32_t bin = 0;
     int32_t binFraction = 0;   // 32nds of a bin, 0..32
+};
+
+// The partials as a structure of arrays, so that each per-block update is one pass the compiler
+// vectorises. Indexing and iterating give the record of one partial.
+struct CymbalPartials {
+    std::vector<float> amp, ampDecay, dip, dipDecay, re, im, rotCos, rotSin, jitter, jitterDecay;
+    std::vector<int32_t> bin, binFraction;
+
+    void resize(int count);   // allocates: prepare only
+    int size() const { return static_cast<int>(amp.size()); }
+    CymbalPartial operator[](int i) const {
+        return {amp[i], ampDecay[i], dip[i],         dipDecay[i],    re[i], im[i], rotCos[i],
+                rotSin[i], jitter[i], jitterDecay[i], bin[i], binFraction[i]};
+    }
+
+    struct Iterator {
+        const CymbalPartials* bank;
+        int index;
+        CymbalPartial operator*() const { return (*bank)[index]; }
+        Iterator& operator++() { ++index; return *this; }
+        bool operator!=(const Iterator& other) const { return index != other.index; }
+    };
+    Iterator begin() const { return {this, 0}; }
+    Iterator end() const { return {this, size()}; }
 };
 
 struct CymbalParams {
@@ -67,5 +92,13 @@ public:
     std::vector<float> spectrumRe;
     std::vector<float> spectrumIm;
     std::vector<float> output;
-    std::vector<CymbalPartial> partials;
+    CymbalPartials partials;
+
+private:
+    void shiftOverlap();
+    void stepShimmer(float* lfo);
+    void weighPartials(const float* lfo, float* level);
+    int writeKernels(const float* level);
+    void jitterAndAdvancePhases();
+    void addInverseTransform();
 };

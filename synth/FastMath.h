@@ -62,3 +62,35 @@ inline float tanhFast(float x) {
     const float e = exp2Fast(2.8853900817779268f * a);   // 2 log2(e) |x|
     return std::copysign(1.0f - 2.0f / (e + 1.0f), x);
 }
+
+// `pick ? a : b` through bit masks. GCC vectorises this where a ?: between floats stays a branch
+// (it may not assume that the comparison before it cannot trap).
+inline float selectFloat(bool pick, float a, float b) {
+    uint32_t aBits, bBits;
+    std::memcpy(&aBits, &a, sizeof aBits);
+    std::memcpy(&bBits, &b, sizeof bBits);
+    const uint32_t mask = 0u - static_cast<uint32_t>(pick);
+    const uint32_t bits = (aBits & mask) | (bBits & ~mask);
+    float result;
+    std::memcpy(&result, &bits, sizeof result);
+    return result;
+}
+
+// sinTurns with selects for its branches and a 32-bit truncation, which is exact for the
+// |x| < 1e9 it converts: the same operations give the same floats, and a loop over it vectorises.
+inline float sinTurnsBranchless(float x) {
+    x = selectFloat(std::fabs(x) < 1.0e9f, x, 0.0f);
+    float r = x - static_cast<float>(static_cast<int32_t>(x));
+    r = selectFloat(r > 0.5f, r - 1.0f, r);
+    r = selectFloat(r < -0.5f, r + 1.0f, r);
+    r = selectFloat(r > 0.25f, 0.5f - r, r);
+    r = selectFloat(r < -0.25f, -0.5f - r, r);
+    const float a = 6.283185307179586f * r;
+    const float a2 = a * a;
+    float p = -2.5052108385441718e-8f;
+    p = p * a2 + 2.7557319223985893e-6f;
+    p = p * a2 - 1.9841269841269841e-4f;
+    p = p * a2 + 8.3333333333333332e-3f;
+    p = p * a2 - 1.6666666666666666e-1f;
+    return a + a * a2 * p;
+}

@@ -25,6 +25,14 @@ FftTables buildTables(int size) {
         t.cosTable[k] = static_cast<float>(std::cos(2.0 * kPi * k / size));
         t.sinTable[k] = static_cast<float>(std::sin(2.0 * kPi * k / size));
     }
+    t.stageCos.resize(size - 1);
+    t.stageSin.resize(size - 1);
+    for (int s = 2; s <= size; s *= 2) {
+        for (int j = 0; j < s / 2; ++j) {
+            t.stageCos[s / 2 - 1 + j] = t.cosTable[j * (size / s)];
+            t.stageSin[s / 2 - 1 + j] = t.sinTable[j * (size / s)];
+        }
+    }
     return t;
 }
 
@@ -43,6 +51,77 @@ struct BinKernel {
     }
 };
 
+struct BinKernelRows {
+    float taps[4 * kBinFractions * kBinKernelRowWidth] = {};
+    explicit BinKernelRows(const float* kernel) {
+        for (int offset = 0; offset < 4; ++offset) {
+            for (int fraction = 0; fraction < kBinFractions; ++fraction) {
+                float* row = taps + (offset * kBinFractions + fraction) * kBinKernelRowWidth;
+                for (int j = 0; j < kBinKernelTaps; ++j) {
+                    const float sign = ((offset + j) & 1) ? -1.0f : 1.0f;
+                    row[offset + j] = kernel[32 - fraction + 32 * j] * sign;
+                }
+            }
+        }
+    }
+};
+
+// One radix-2 butterfly: t = upper * (c + i s); upper = lower - t, lower += t.
+inline void butterfly(float& lowRe, float& lowIm, float& highRe, float& highIm, float c, float s) {
+    const float tRe = highRe * c - highIm * s;
+    const float tIm = highRe * s + highIm * c;
+    highRe = lowRe - tRe;
+    highIm = lowIm - tIm;
+    lowRe += tRe;
+    lowIm += tIm;
+}
+
+// The stages of two and four points: their butterflies stay inside one group of four elements,
+// so both run on the group held in locals.
+void firstTwoStages(const FftTables& t, float* re, float* im, int n) {
+    const float* cw = t.stageCos.data();
+    const float* sw = t.stageSin.data();
+    for (int g = 0; g < n; g += 4) {
+        float r0 = re[g], r1 = re[g + 1], r2 = re[g + 2], r3 = re[g + 3];
+        float i0 = im[g], i1 = im[g + 1], i2 = im[g + 2], i3 = im[g + 3];
+        butterfly(r0, i0, r1, i1, cw[0], sw[0]);
+        butterfly(r2, i2, r3, i3, cw[0], sw[0]);
+        butterfly(r0, i0, r2, i2, cw[1], sw[1]);
+        butterfly(r1, i1, r3, i3, cw[2], sw[2]);
+        re[g] = r0, re[g + 1] = r1, re[g + 2] = r2, re[g + 3] = r3;
+        im[g] = i0, im[g + 1] = i1, im[g + 2] = i2, im[g + 3] = i3;
+    }
+}
+
+// Four neighbouring butterflies of one stage. Every load comes before every store, so the
+// compiler can run them as vector operations without proving that the arrays do not overlap.
+inline void fourButterflies(float* lowRe, float* lowIm, float* highRe, float* highIm, const float* cw,
+                            const float* sw) {
+    float lr[4], li[4], hr[4], hi[4], c[4], s[4];
+    for (int k = 0; k < 4; ++k) {
+        lr[k] = lowRe[k], li[k] = lowIm[k], hr[k] = highRe[k], hi[k] = highIm[k];
+        c[k] = cw[k], s[k] = sw[k];
+    }
+    for (int k = 0; k < 4; ++k) butterfly(lr[k], li[k], hr[k], hi[k], c[k], s[k]);
+    for (int k = 0; k < 4; ++k) {
+        lowRe[k] = lr[k], lowIm[k] = li[k], highRe[k] = hr[k], highIm[k] = hi[k];
+    }
+}
+
+void laterStages(const FftTables& t, float* re, float* im, int n) {
+    for (int s = 8; s <= n; s *= 2) {
+        const int half = s / 2;
+        const float* cw = t.stageCos.data() + half - 1;
+        const float* sw = t.stageSin.data() + half - 1;
+        for (int start = 0; start < n; start += s) {
+            for (int j = 0; j < half; j += 4) {
+                fourButterflies(re + start + j, im + start + j, re + start + half + j, im + start + half + j, cw + j,
+                                sw + j);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 const FftTables* fftTablesFor(int size) {
@@ -60,6 +139,11 @@ const float* binKernel() {
     return kernel.points;
 }
 
+const float* binKernelRows() {
+    static const BinKernelRows rows(binKernel());
+    return rows.taps;
+}
+
 void inverseFft(const FftTables& tables, float* re, float* im, int points) {
     const int n = points;
     // Reversing log2(size) bits of i < size/2 gives twice the reversal of log2(size/2) bits.
@@ -72,28 +156,8 @@ void inverseFft(const FftTables& tables, float* re, float* im, int points) {
             std::swap(im[i], im[j]);
         }
     }
-    const float* cw = tables.cosTable.data();
-    const float* sw = tables.sinTable.data();
-    for (int s = 2; s <= n; s *= 2) {
-        const int half = s / 2;
-        const int stride = tables.size / s;   // cos(2 pi j / s) in the tables' own steps
-        for (int start = 0; start < n; start += s) {
-            float* lowRe = re + start;
-            float* lowIm = im + start;
-            float* highRe = lowRe + half;
-            float* highIm = lowIm + half;
-            for (int j = 0; j < half; ++j) {
-                const float c = cw[j * stride];
-                const float sn = sw[j * stride];
-                const float tRe = highRe[j] * c - highIm[j] * sn;
-                const float tIm = highRe[j] * sn + highIm[j] * c;
-                highRe[j] = lowRe[j] - tRe;
-                highIm[j] = lowIm[j] - tIm;
-                lowRe[j] += tRe;
-                lowIm[j] += tIm;
-            }
-        }
-    }
+    firstTwoStages(tables, re, im, n);
+    laterStages(tables, re, im, n);
 }
 
 void realPartOfInverseFft(const FftTables& tables, float* re, float* im) {
