@@ -37,6 +37,7 @@ const float* binKernelRows();
 void inverseFft(const FftTables& tables, float* re, float* im, int points);
 
 // The real part of the unscaled inverse FFT of a spectrum X that is zero outside bins
-// 1 .. size/2 - 1, through one complex FFT of half the size: on entry re/im [0 .. size/2] hold X
-// (entries 0 and size/2 zero); on return sample 2m is re[m] and sample 2m + 1 is im[m].
+// 1 .. size/2 - 1, through one complex FFT of half the size: re and im hold `size` floats; on
+// entry [0 .. size/2] hold X (entries 0 and size/2 zero); on return sample 2m is re[m] and
+// sample 2m + 1 is im[m] for m < size/2, and the upper halves hold the same again.
 void realPartOfInverseFft(const FftTables& tables, float* re, float* im);
