@@ -57,8 +57,16 @@ void CymbalPartials::resize(int count) {
     binFraction.resize(count);
 }
 
+void CymbalStrike::resize(int count) {
+    for (std::vector<float>* field : {&hz, &densityBase, &tuneRolloff, &spreadDraw, &levelByWash, &bumpShape, &decayShape,
+                                      &decayWash, &decayRolloff, &jitterShape}) {
+        field->resize(count);
+    }
+}
+
 void CymbalModel::prepare(float rate) {
     sampleRate = rate;
+    strike.valid = false;
     fftSize = fftSizeFor(rate);
     hop = fftSize / 2;
     readIndex = 0;
@@ -69,6 +77,7 @@ void CymbalModel::prepare(float rate) {
         spectrumIm.assign(fftSize, 0.0f);
         output.assign(fftSize, 0.0f);
         partials.resize(kPartialCount);
+        strike.resize(kPartialCount);
     } catch (const std::bad_alloc&) {
         // Out of memory: the model stays silent (empty output) instead of throwing into a host.
         output.clear();
@@ -76,64 +85,46 @@ void CymbalModel::prepare(float rate) {
     }
 }
 
-void CymbalModel::noteOn(const CymbalParams& p, uint32_t& voiceRng) {
-    if (output.empty() || tables == nullptr) return;
+void CymbalModel::layOutStrike(const CymbalParams& p) {
     const float sr = sampleRate;
     const float m = static_cast<float>(hop) / sr;
     const float n = static_cast<float>(fftSize);
-
     const float w0 = warp(0.5f * p.tune);
     const float span = warp(std::min(0.46f * sr, 18000.0f)) - w0;
     const float slice = span / kPartialCount;
-    const float fRoll = 2000.0f * std::exp2(3.2f * p.tone) * (0.45f * p.edge + 0.55f);
-    const float fDip = 700.0f * std::exp2(3.6f * p.brightness);
-    const float spread = 1.1f * (1.0f - p.edge) + 0.9f;
-    const float bump = 0.8f * (1.0f - p.edge);
-    const float q = std::clamp((0.65f * p.velocity + 0.35f) * p.wash, 0.0f, 0.97f);
-    const float fBump = 2.2f * p.tune;
     const float fRef = 1000.0f * std::max(p.tune / 400.0f, 1.0f);
-    const float jitterStart = (0.6f * p.velocity + 0.4f) * 4.0f * p.wash;
     const float jitterDecay = std::exp(-m / (0.3f * p.wash + 0.1f));
     const float dipTime = p.wash + 0.5f;
-    const float log2Bump = std::log2(fBump);
+    const float log2Bump = std::log2(2.2f * p.tune);
     const float log2Ref = std::log2(fRef);
 
     // The strike key gives every hit of one Tune and Edge the same partial frequencies.
     uint32_t local = seedFromCount(977u, static_cast<uint32_t>(p.strikeKey));
-    double energy = 0.0;
+    CymbalStrike& s = strike;
     CymbalPartials& part = partials;
     for (int i = 0; i < kPartialCount; ++i) {
         const float f = unwarp(w0 + (static_cast<float>(i) + 0.5f + 0.4f * drawRandom(local)) * slice);
+        s.hz[i] = f;
+        s.densityBase[i] = (1.0f + f / 3000.0f) * slice;
+        s.tuneRolloff[i] = f < p.tune ? square(square(f / p.tune)) : 1.0f;
 
-        float density = (1.0f + f / 3000.0f) * slice / (1.0f + square(square(f / fRoll)));
-        if (f < p.tune) density *= square(square(f / p.tune));
-        density = std::max(density, 0.0f);   // a Tune above the top of the axis gives no partials
-
-        // Powers of f as exponentials of one logarithm: half the libm calls of a note-on.
+        // Powers of f as exponentials of one logarithm: half the libm calls of a layout.
         const float lf = std::log2(f);
-        const float rS = drawRandom(local);
-        const float rV = drawRandom(voiceRng);
-        const float level = std::exp2(p.wash * (std::clamp(lf, kLog2Of300, kLog2Of7000) - kLog2Of7000)) * density;
-        const float power = (1.0f + bump * std::exp(-square(lf - log2Bump))) * level;
-        part.amp[i] = std::sqrt(power) * std::exp(spread * rS + 0.3f * p.vary * rV);   // sp * lv
+        s.spreadDraw[i] = drawRandom(local);
+        s.levelByWash[i] = std::exp2(p.wash * (std::clamp(lf, kLog2Of300, kLog2Of7000) - kLog2Of7000));
+        s.bumpShape[i] = std::exp(-square(lf - log2Bump));
 
         // dv = e^(0.35 rC), min((f / 700)^1.3, 1) and (max(fRef, f) / fRef)^-0.45 in one exp2.
         const float shape = 0.35f * kLog2E * drawRandom(local) + std::min(0.0f, 1.3f * (lf - kLog2Of700)) -
                             0.45f * std::max(0.0f, lf - log2Ref);
-        const float decaySeconds = p.decay * std::exp2(shape) *
-                                   (1.0f - 0.5f * p.wash * std::exp(-square(lf - kLog2Of1000))) /
-                                   (1.0f + square(square(f / 16000.0f)));
-        part.ampDecay[i] = std::exp(-6.908f * m / std::max(decaySeconds, 0.004f));
+        s.decayShape[i] = std::exp2(shape);
+        s.decayWash[i] = std::exp(-square(lf - kLog2Of1000));
+        s.decayRolloff[i] = 1.0f + square(square(f / 16000.0f));
+        s.jitterShape[i] = std::min(f / 3000.0f, 1.0f);
 
-        part.dip[i] = (1.0f - 1.0f / (1.0f + square(f / fDip))) * q / (1.0f + square(f / 6000.0f));
         const float bloomSeconds = (0.03f * std::exp2(0.65f * (lf - kLog2Of1000)) + 0.012f) * dipTime;
         part.dipDecay[i] = std::exp(-m / bloomSeconds);
-        part.jitter[i] = std::min(f / 3000.0f, 1.0f) * jitterStart;
         part.jitterDecay[i] = jitterDecay;
-
-        const float phi0 = kPi * drawRandom(voiceRng);
-        part.re[i] = std::cos(phi0);
-        part.im[i] = std::sin(phi0);
         const double advance = 2.0 * 3.14159265358979323846 * f * hop / sr;
         part.rotCos[i] = static_cast<float>(std::cos(advance));
         part.rotSin[i] = static_cast<float>(std::sin(advance));
@@ -147,11 +138,74 @@ void CymbalModel::noteOn(const CymbalParams& p, uint32_t& voiceRng) {
             part.bin[i] = fftSize;
             part.binFraction[i] = 0;
         }
-        energy += static_cast<double>(part.amp[i]) * part.amp[i];
+    }
+    s.tune = p.tune;
+    s.wash = p.wash;
+    s.strikeKey = p.strikeKey;
+    s.valid = true;
+}
+
+void CymbalModel::strikePartials(const CymbalParams& p, uint32_t& voiceRng) {
+    const float m = static_cast<float>(hop) / sampleRate;
+    const float fRoll = 2000.0f * std::exp2(3.2f * p.tone) * (0.45f * p.edge + 0.55f);
+    const float fDip = 700.0f * std::exp2(3.6f * p.brightness);
+    const float spread = 1.1f * (1.0f - p.edge) + 0.9f;
+    const float bump = 0.8f * (1.0f - p.edge);
+    const float q = std::clamp((0.65f * p.velocity + 0.35f) * p.wash, 0.0f, 0.97f);
+    const float jitterStart = (0.6f * p.velocity + 0.4f) * 4.0f * p.wash;
+
+    // The voice's draws in their order: a level, then a start phase, for each partial.
+    float levelDraw[kPartialCount], phaseDraw[kPartialCount];
+    for (int i = 0; i < kPartialCount; ++i) {
+        levelDraw[i] = drawRandom(voiceRng);
+        phaseDraw[i] = drawRandom(voiceRng);
+    }
+
+    // Everything without libm as vector passes: the power before its root, the decay time as
+    // the exponent of its multiplier.
+    const CymbalStrike& s = strike;
+    float* amp = partials.amp.data();
+    float* ampDecay = partials.ampDecay.data();
+    for (int i = 0; i < kPartialCount; ++i) {
+        const float f = s.hz[i];
+        float density = s.densityBase[i] / (1.0f + square(square(f / fRoll)));
+        density *= s.tuneRolloff[i];
+        density = selectFloat(density < 0.0f, 0.0f, density);   // a Tune above the top of the axis gives no partials
+        const float level = s.levelByWash[i] * density;
+        amp[i] = (1.0f + bump * s.bumpShape[i]) * level;
+    }
+    for (int i = 0; i < kPartialCount; ++i) {
+        const float decaySeconds = p.decay * s.decayShape[i] * (1.0f - 0.5f * p.wash * s.decayWash[i]) / s.decayRolloff[i];
+        ampDecay[i] = -6.908f * m / selectFloat(decaySeconds < 0.004f, 0.004f, decaySeconds);
+    }
+    float* dip = partials.dip.data();
+    float* jitter = partials.jitter.data();
+    for (int i = 0; i < kPartialCount; ++i) {
+        const float f = s.hz[i];
+        dip[i] = (1.0f - 1.0f / (1.0f + square(f / fDip))) * q / (1.0f + square(f / 6000.0f));
+        jitter[i] = s.jitterShape[i] * jitterStart;
+    }
+
+    double energy = 0.0;
+    for (int i = 0; i < kPartialCount; ++i) {
+        amp[i] = std::sqrt(amp[i]) * std::exp(spread * s.spreadDraw[i] + 0.3f * p.vary * levelDraw[i]);   // sp * lv
+        ampDecay[i] = std::exp(ampDecay[i]);
+        const float phi0 = kPi * phaseDraw[i];
+        partials.re[i] = std::cos(phi0);
+        partials.im[i] = std::sin(phi0);
+        energy += static_cast<double>(amp[i]) * amp[i];
     }
     const float norm = static_cast<float>(0.32 / std::sqrt(std::max(1.0e-12, 0.5 * energy)));
-    for (float& amp : part.amp) amp *= norm;
+    for (int i = 0; i < kPartialCount; ++i) amp[i] *= norm;
+}
 
+void CymbalModel::noteOn(const CymbalParams& p, uint32_t& voiceRng) {
+    if (output.empty() || tables == nullptr) return;
+    if (!(strike.valid && strike.tune == p.tune && strike.wash == p.wash && strike.strikeKey == p.strikeKey)) {
+        layOutStrike(p);
+    }
+    strikePartials(p, voiceRng);
+    const float m = static_cast<float>(hop) / sampleRate;
     shimmerDepth = 0.18f * p.velocity * p.wash;
     for (int k = 0; k < kLfoCount; ++k) {
         lfoPhase[k] = kPi * drawRandom(voiceRng);

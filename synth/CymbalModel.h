@@ -47,6 +47,28 @@ struct CymbalPartials {
     Iterator end() const { return {this, size()}; }
 };
 
+// What a note-on derives from the strike alone (the rate, Tune, Char and the strike key), per
+// partial. A hit with the same strike as the voice's last one reuses it, and the partials' fields
+// that stay fixed through a note (advance, bins, bloom and jitter decays) as they are.
+struct CymbalStrike {
+    bool valid = false;
+    float tune = 0.0f;
+    float wash = 0.0f;
+    int strikeKey = 0;
+    std::vector<float> hz;
+    std::vector<float> densityBase;    // (1 + f / 3000) times the slice of the warped axis
+    std::vector<float> tuneRolloff;    // (f / Tune)^4 below Tune, else 1
+    std::vector<float> spreadDraw;     // rS
+    std::vector<float> levelByWash;    // (clamp(f, 300, 7000) / 7000)^wash
+    std::vector<float> bumpShape;      // e^(-log2(f / fBump)^2)
+    std::vector<float> decayShape;     // dv, the low roll-off and the high shortening of T
+    std::vector<float> decayWash;      // e^(-log2(f / 1000)^2)
+    std::vector<float> decayRolloff;   // 1 + (f / 16000)^4
+    std::vector<float> jitterShape;    // min(f / 3000, 1)
+
+    void resize(int count);   // allocates: prepare only
+};
+
 struct CymbalParams {
     float tune = 400.0f;
     float decay = 1.0f;
@@ -93,8 +115,11 @@ public:
     std::vector<float> spectrumIm;
     std::vector<float> output;
     CymbalPartials partials;
+    CymbalStrike strike;
 
 private:
+    void layOutStrike(const CymbalParams& p);
+    void strikePartials(const CymbalParams& p, uint32_t& voiceRng);
     void shiftOverlap();
     void stepShimmer(float* lfo);
     void weighPartials(const float* lfo, float* level);
