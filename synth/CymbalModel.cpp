@@ -41,6 +41,38 @@ void addTaps(const float* row, float ar, float ai, float* re, float* im) {
     for (int j = 0; j < kBinKernelRowWidth; ++j) im[j] = sum[j];
 }
 
+// Up to this jitter every turn by it stays within a quarter turn either way: |delta| / 2 pi < 0.25.
+constexpr float kQuarterTurnJitter = 1.5f;
+
+// Turns each phasor (pr, pi) of a partial whose jitter lasts by delta = u * jitter, u uniform in
+// [-1, 1) from its draw, and scales it back to unit length; the others stay as they are. The
+// cosine and sine are those of sinTurns: when every jitter is within a quarter turn, the sine
+// needs no reduction and the cosine (the sine a quarter turn on) one fold, for the same floats.
+template <bool kWithinQuarterTurn>
+void rotateByJitter(const float* jitter, const uint32_t* draws, float* pr, float* pi) {
+    for (int i = 0; i < CymbalModel::kPartialCount; ++i) {
+        const bool on = jitter[i] > kJitterFloor;
+        const float unit = static_cast<float>(static_cast<int32_t>(draws[i] >> 8)) * 1.1920928955078125e-7f - 1.0f;
+        const float turns = unit * jitter[i] * 0.15915494309189535f;
+        float c, s;
+        if constexpr (kWithinQuarterTurn) {
+            const float ahead = turns + 0.25f;
+            c = sinQuarterTurn(selectFloat(ahead > 0.25f, 0.5f - ahead, ahead));
+            s = sinQuarterTurn(turns);
+        } else {
+            c = sinTurnsBranchless(turns + 0.25f);
+            s = sinTurnsBranchless(turns);
+        }
+        const float jr = c * pr[i] - s * pi[i];
+        const float ji = s * pr[i] + c * pi[i];
+        // Back to unit length: the phasor is within 1e-6 of it, so one Newton step of 1/sqrt(x)
+        // about 1 is exact to float precision.
+        const float inv = 1.5f - 0.5f * (jr * jr + ji * ji);
+        pr[i] = selectFloat(on, jr * inv, pr[i]);
+        pi[i] = selectFloat(on, ji * inv, pi[i]);
+    }
+}
+
 int fftSizeFor(float rate) {
     if (rate > 100000.0f) return 4096;
     if (rate > 50000.0f) return 2048;
@@ -309,7 +341,6 @@ int CymbalModel::writeKernels(const float* level) {
 // The jitter's random turn of each phasor while it lasts, then every phasor's block advance.
 void CymbalModel::jitterAndAdvancePhases() {
     float* jitter = partials.jitter.data();
-    const float* jitterDecay = partials.jitterDecay.data();
     float pr[kPartialCount], pi[kPartialCount];
     std::copy(partials.re.begin(), partials.re.end(), pr);
     std::copy(partials.im.begin(), partials.im.end(), pi);
@@ -326,21 +357,14 @@ void CymbalModel::jitterAndAdvancePhases() {
     }
     lcg = x;
     if (jittering > 0) {
-        for (int i = 0; i < kPartialCount; ++i) {
-            const bool on = jitter[i] > kJitterFloor;
-            const float unit = static_cast<float>(static_cast<int32_t>(draws[i] >> 8)) * 1.1920928955078125e-7f - 1.0f;
-            // Up to 384 rotations a block while the jitter lasts: the tested sine, not libm.
-            const float turns = unit * jitter[i] * 0.15915494309189535f;
-            const float c = sinTurnsBranchless(turns + 0.25f);
-            const float s = sinTurnsBranchless(turns);
-            const float jr = c * pr[i] - s * pi[i];
-            const float ji = s * pr[i] + c * pi[i];
-            // Back to unit length: the phasor is within 1e-6 of it, so one Newton step of
-            // 1/sqrt(x) about 1 is exact to float precision.
-            const float inv = 1.5f - 0.5f * (jr * jr + ji * ji);
-            pr[i] = selectFloat(on, jr * inv, pr[i]);
-            pi[i] = selectFloat(on, ji * inv, pi[i]);
+        int wide = 0;
+        for (int i = 0; i < kPartialCount; ++i) wide += jitter[i] > kQuarterTurnJitter ? 1 : 0;
+        if (wide == 0) {
+            rotateByJitter<true>(jitter, draws, pr, pi);
+        } else {
+            rotateByJitter<false>(jitter, draws, pr, pi);
         }
+        const float* jitterDecay = partials.jitterDecay.data();
         for (int i = 0; i < kPartialCount; ++i) {
             jitter[i] = selectFloat(jitter[i] > kJitterFloor, jitter[i] * jitterDecay[i], jitter[i]);
         }

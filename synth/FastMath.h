@@ -76,6 +76,19 @@ inline float selectFloat(bool pick, float a, float b) {
     return result;
 }
 
+// sin(2 pi x) for |x| <= 0.25: the polynomial of sinTurns without its reduction, which leaves such
+// an x as it is, so it returns the same floats.
+inline float sinQuarterTurn(float x) {
+    const float a = 6.283185307179586f * x;
+    const float a2 = a * a;
+    float p = -2.5052108385441718e-8f;
+    p = p * a2 + 2.7557319223985893e-6f;
+    p = p * a2 - 1.9841269841269841e-4f;
+    p = p * a2 + 8.3333333333333332e-3f;
+    p = p * a2 - 1.6666666666666666e-1f;
+    return a + a * a2 * p;
+}
+
 // sinTurns with selects for its branches and a 32-bit truncation, which is exact for the
 // |x| < 1e9 it converts: the same operations give the same floats, and a loop over it vectorises.
 inline float sinTurnsBranchless(float x) {
@@ -85,12 +98,5 @@ inline float sinTurnsBranchless(float x) {
     r = selectFloat(r < -0.5f, r + 1.0f, r);
     r = selectFloat(r > 0.25f, 0.5f - r, r);
     r = selectFloat(r < -0.25f, -0.5f - r, r);
-    const float a = 6.283185307179586f * r;
-    const float a2 = a * a;
-    float p = -2.5052108385441718e-8f;
-    p = p * a2 + 2.7557319223985893e-6f;
-    p = p * a2 - 1.9841269841269841e-4f;
-    p = p * a2 + 8.3333333333333332e-3f;
-    p = p * a2 - 1.6666666666666666e-1f;
-    return a + a * a2 * p;
+    return sinQuarterTurn(r);
 }
