@@ -39,8 +39,25 @@ private:
         bool first = true;
     };
     struct CallCoefficients;
+    // Coefficients that follow only the settings, kept while their inputs stay bit for bit the
+    // same: libm per call is a fair share of a short call.
+    struct ToneCoefficients {
+        float lowCut = 0.0f, damping = 0.0f;   // the inputs
+        float h = 0.0f, g = 0.0f, q = 0.0f, cd = 0.0f, ci = 0.0f;
+        bool valid = false;
+    };
+    struct LineGains {
+        float sizeScale = 0.0f, decaySeconds = 0.0f;   // the inputs
+        float gains[8] = {};
+        bool valid = false;
+    };
 
     CallCoefficients beginCall(int frames, const ReverbSettings& s);
+    const ToneCoefficients& toneFor(float lowCut, float damping);
+    const LineGains& gainsFor(float sizeScale, float decaySeconds);
+    int spanFrames(const CallCoefficients& c, int frames) const;
+    void processSpan(float* left, float* right, int n, int callFrame, const CallCoefficients& c,
+                     float amount);
 
     RackLine fdnLines[8];
     RackLine preLines[2];
@@ -49,4 +66,6 @@ private:
     float rate = 44100.0f;
     Filters filters;
     Glides state;
+    ToneCoefficients tone;
+    LineGains lineGains;
 };

@@ -138,3 +138,31 @@ TEST(Reverb, SizeChangesGlideOneTapSampleAndTwoPercentPerCall) {
     EXPECT_EQ(reverb.preDelaySamples(), pre + 1);
     EXPECT_FLOAT_EQ(reverb.sizeScale(), 0.4f + (1.6f - 0.4f) * 0.02f);
 }
+
+// Until the first echo returns from the feedback lines the output is pre-delay, input filters,
+// diffusers and shelf alone, which no call size may change by a single bit. At 9,600 Hz and size
+// 1 the largest diffuser taps sit near the top of their rings; 200-frame calls take several
+// passes.
+TEST(Reverb, EarlyResponseIsTheSameBitForBitWhateverTheCallSize) {
+    for (float rate : {9600.0f, 48000.0f}) {
+        Stereo in(3000);
+        in.left = noise(3000, 5);
+        in.right = noise(3000, 9);
+        std::vector<Stereo> outs;
+        int window = 0;
+        for (int block : {1, 64, 200}) {
+            RackReverb reverb;
+            reverb.prepare(rate);
+            outs.push_back(renderReverb(reverb, settings(1.0f, 2.0f, 1.0f, 0.5f, 0.35f), in, block));
+            window = reverb.preDelaySamples() + static_cast<int>(0.9f * reverb.lineLength(0));
+        }
+        ASSERT_LT(window, in.frames());
+        const std::vector<float> wet = wetOf(outs[0].left, in.left);
+        EXPECT_GT(*std::max_element(wet.begin(), wet.begin() + window), 0.01f) << rate;
+        for (int b = 1; b < 3; ++b)
+            for (int i = 0; i < window; ++i) {
+                ASSERT_EQ(outs[b].left[i], outs[0].left[i]) << rate << " block " << b << " frame " << i;
+                ASSERT_EQ(outs[b].right[i], outs[0].right[i]) << rate << " block " << b << " frame " << i;
+            }
+    }
+}
