@@ -18,7 +18,7 @@ constexpr float kAudible = 1e-6f;   // the mixer's silence floor
 constexpr int kChunk = 64;          // frames per pass over the local buffers
 
 // As a bit pick, so that the loops it sits in still vectorise.
-float finiteOrZero(float x) { return pickBits(std::isfinite(x), x, 0.0f); }
+float finiteOrZero(float x) { return selectFloat(std::isfinite(x), x, 0.0f); }
 
 }  // namespace
 

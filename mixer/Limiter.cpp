@@ -13,7 +13,7 @@ constexpr int kMask = kLimiterLine - 1;
 constexpr float kCeiling = 0.891f;
 
 // As a bit pick, so that the loops it sits in still vectorise.
-float finiteOrZero(float x) { return pickBits(std::isfinite(x), x, 0.0f); }
+float finiteOrZero(float x) { return selectFloat(std::isfinite(x), x, 0.0f); }
 
 constexpr int kChunk = 64;
 
@@ -51,7 +51,7 @@ void Limiter::frameTargets(const float* left, const float* right, int frames, fl
     for (int i = 0; i < frames; ++i) {
         float peak = std::max(std::fabs(l[i + 3]), std::fabs(r[i + 3]));
         peak = std::max(peak, std::max(midPeak(l + i), midPeak(r + i)));
-        out[i] = pickBits(peak > ceiling, ceiling / peak, 1.0f);
+        out[i] = selectFloat(peak > ceiling, ceiling / peak, 1.0f);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "synth/FftTables.h"
 
+// One partial as a record: what the bank below holds at one index.
 struct CymbalPartial {
     float amp = 0.0f;
     float ampDecay = 0.0f;     // per block
@@ -20,6 +21,52 @@ struct CymbalPartial {
     float jitterDecay = 0.0f;  // per block
     int32_t bin = 0;
     int32_t binFraction = 0;   // 32nds of a bin, 0..32
+};
+
+// The partials as a structure of arrays, so that each per-block update is one pass the compiler
+// vectorises. Indexing and iterating give the record of one partial.
+struct CymbalPartials {
+    std::vector<float> amp, ampDecay, dip, dipDecay, re, im, rotCos, rotSin, jitter, jitterDecay;
+    std::vector<int32_t> bin, binFraction;
+
+    void resize(int count);   // allocates: prepare only
+    int size() const { return static_cast<int>(amp.size()); }
+    CymbalPartial operator[](int i) const {
+        return {amp[i], ampDecay[i], dip[i],         dipDecay[i],    re[i], im[i], rotCos[i],
+                rotSin[i], jitter[i], jitterDecay[i], bin[i], binFraction[i]};
+    }
+
+    struct Iterator {
+        const CymbalPartials* bank;
+        int index;
+        CymbalPartial operator*() const { return (*bank)[index]; }
+        Iterator& operator++() { ++index; return *this; }
+        bool operator!=(const Iterator& other) const { return index != other.index; }
+    };
+    Iterator begin() const { return {this, 0}; }
+    Iterator end() const { return {this, size()}; }
+};
+
+// What a note-on derives from the strike alone (the rate, Tune, Char and the strike key), per
+// partial. A hit with the same strike as the voice's last one reuses it, and the partials' fields
+// that stay fixed through a note (advance, bins, bloom and jitter decays) as they are.
+struct CymbalStrike {
+    bool valid = false;
+    float tune = 0.0f;
+    float wash = 0.0f;
+    int strikeKey = 0;
+    std::vector<float> hz;
+    std::vector<float> densityBase;    // (1 + f / 3000) times the slice of the warped axis
+    std::vector<float> tuneRolloff;    // (f / Tune)^4 below Tune, else 1
+    std::vector<float> spreadDraw;     // rS
+    std::vector<float> levelByWash;    // (clamp(f, 300, 7000) / 7000)^wash
+    std::vector<float> bumpShape;      // e^(-log2(f / fBump)^2)
+    std::vector<float> decayShape;     // dv, the low roll-off and the high shortening of T
+    std::vector<float> decayWash;      // e^(-log2(f / 1000)^2)
+    std::vector<float> decayRolloff;   // 1 + (f / 16000)^4
+    std::vector<float> jitterShape;    // min(f / 3000, 1)
+
+    void resize(int count);   // allocates: prepare only
 };
 
 struct CymbalParams {
@@ -67,5 +114,16 @@ public:
     std::vector<float> spectrumRe;
     std::vector<float> spectrumIm;
     std::vector<float> output;
-    std::vector<CymbalPartial> partials;
+    CymbalPartials partials;
+    CymbalStrike strike;
+
+private:
+    void layOutStrike(const CymbalParams& p);
+    void strikePartials(const CymbalParams& p, uint32_t& voiceRng);
+    void shiftOverlap();
+    void stepShimmer(float* lfo);
+    void weighPartials(const float* lfo, float* level);
+    int writeKernels(const float* level);
+    void jitterAndAdvancePhases();
+    void addInverseTransform();
 };

@@ -63,26 +63,51 @@ inline float tanhFast(float x) {
     return std::copysign(1.0f - 2.0f / (e + 1.0f), x);
 }
 
-// One of two floats by their bits. Written as a mask, not a branch, so that GCC keeps both sides
-// computed and vectorises the buffer loops below, which a float select inside them would prevent.
-inline float pickBits(bool first, float a, float b) {
-    uint32_t ua, ub;
-    std::memcpy(&ua, &a, sizeof ua);
-    std::memcpy(&ub, &b, sizeof ub);
-    const uint32_t mask = first ? ~0u : 0u;
-    const uint32_t bits = (ua & mask) | (ub & ~mask);
-    float r;
-    std::memcpy(&r, &bits, sizeof r);
-    return r;
+// `pick ? a : b` through bit masks. GCC vectorises this where a ?: between floats stays a branch
+// (it may not assume that the comparison before it cannot trap).
+inline float selectFloat(bool pick, float a, float b) {
+    uint32_t aBits, bBits;
+    std::memcpy(&aBits, &a, sizeof aBits);
+    std::memcpy(&bBits, &b, sizeof bBits);
+    const uint32_t mask = 0u - static_cast<uint32_t>(pick);
+    const uint32_t bits = (aBits & mask) | (bBits & ~mask);
+    float result;
+    std::memcpy(&result, &bits, sizeof result);
+    return result;
+}
+
+// sin(2 pi x) for |x| <= 0.25: the polynomial of sinTurns without its reduction, which leaves such
+// an x as it is, so it returns the same floats.
+inline float sinQuarterTurn(float x) {
+    const float a = 6.283185307179586f * x;
+    const float a2 = a * a;
+    float p = -2.5052108385441718e-8f;
+    p = p * a2 + 2.7557319223985893e-6f;
+    p = p * a2 - 1.9841269841269841e-4f;
+    p = p * a2 + 8.3333333333333332e-3f;
+    p = p * a2 - 1.6666666666666666e-1f;
+    return a + a * a2 * p;
+}
+
+// sinTurns with selects for its branches and a 32-bit truncation, which is exact for the
+// |x| < 1e9 it converts: the same operations give the same floats, and a loop over it vectorises.
+inline float sinTurnsBranchless(float x) {
+    x = selectFloat(std::fabs(x) < 1.0e9f, x, 0.0f);
+    float r = x - static_cast<float>(static_cast<int32_t>(x));
+    r = selectFloat(r > 0.5f, r - 1.0f, r);
+    r = selectFloat(r < -0.5f, r + 1.0f, r);
+    r = selectFloat(r > 0.25f, 0.5f - r, r);
+    r = selectFloat(r < -0.25f, -0.5f - r, r);
+    return sinQuarterTurn(r);
 }
 
 // exp2Fast of every element: the same operations without branches, so the same results
 // bit for bit (tested), four elements at a time. y and out may be the same buffer.
 inline void exp2FastBlock(const float* y, float* out, int n) {
     for (int i = 0; i < n; ++i) {
-        const float low = pickBits(y[i] > -126.0f, y[i], -126.0f);   // NaN too
-        const float v = pickBits(low > 126.0f, 126.0f, low);
-        const int k = static_cast<int>(v + pickBits(v >= 0.0f, 0.5f, -0.5f));
+        const float low = selectFloat(y[i] > -126.0f, y[i], -126.0f);   // NaN too
+        const float v = selectFloat(low > 126.0f, 126.0f, low);
+        const int k = static_cast<int>(v + selectFloat(v >= 0.0f, 0.5f, -0.5f));
         const float f = (v - static_cast<float>(k)) * 0.6931471805599453f;
         const float f2 = f * f;
         const float f4 = f2 * f2;
@@ -104,7 +129,7 @@ inline void tanhFastBlock(const float* x, float* out, int n) {
     for (int i = 0; i < n; ++i) {
         const float a = std::fabs(x[i]);
         const float scaled = 2.8853900817779268f * a;   // 2 log2(e) |x|
-        const float v = pickBits(scaled < 58.0f, scaled, 58.0f);
+        const float v = selectFloat(scaled < 58.0f, scaled, 58.0f);
         const int k = static_cast<int>(v + 0.5f);
         const float f = (v - static_cast<float>(k)) * 0.6931471805599453f;
         const float f2 = f * f;
@@ -118,7 +143,7 @@ inline void tanhFastBlock(const float* x, float* out, int n) {
         float scale;
         std::memcpy(&scale, &bits, sizeof scale);
         const float t = 1.0f - 2.0f / (p * scale + 1.0f);
-        const float signedT = std::copysign(pickBits(a < 20.0f, t, 1.0f), x[i]);
-        out[i] = pickBits(a == a, signedT, 0.0f);   // NaN gives 0
+        const float signedT = std::copysign(selectFloat(a < 20.0f, t, 1.0f), x[i]);
+        out[i] = selectFloat(a == a, signedT, 0.0f);   // NaN gives 0
     }
 }

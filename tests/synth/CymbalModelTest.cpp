@@ -150,4 +150,37 @@ TEST(CymbalModel, SameLevelAtEveryRate) {
     }
 }
 
+// A note-on reuses the last strike's layout when rate, Tune, Char and strike key repeat: every hit
+// must still sound exactly as it would on a fresh model.
+TEST(CymbalModel, ReusedStrikeSoundsLikeAFreshOne) {
+    CymbalParams a;
+    a.tune = 5800.0f, a.decay = 0.3f, a.wash = 0.15f, a.edge = 0.9f, a.vary = 0.4f, a.strikeKey = 46834;
+    CymbalParams other = a;
+    other.tune = 900.0f, other.wash = 0.8f, other.strikeKey = 7212;
+    CymbalParams washOnly = a;
+    washOnly.wash = 0.6f;
+    CymbalParams hitOnly = a;   // what changes from hit to hit: nothing of the layout
+    hitOnly.decay = 2.0f, hitOnly.tone = 0.1f, hitOnly.edge = 0.2f, hitOnly.brightness = 0.9f, hitOnly.velocity = 0.3f;
+
+    struct Step { float rate; CymbalParams params; };
+    const std::vector<Step> steps = {{48000.0f, a},     {48000.0f, other}, {48000.0f, a},       {48000.0f, washOnly},
+                                     {48000.0f, a},     {96000.0f, a},     {48000.0f, hitOnly}, {48000.0f, hitOnly}};
+    CymbalModel used;
+    float preparedAt = 0.0f;
+    uint32_t voiceRng = 4242;
+    for (size_t k = 0; k < steps.size(); ++k) {
+        if (steps[k].rate != preparedAt) used.prepare(preparedAt = steps[k].rate);
+        CymbalModel fresh;
+        fresh.prepare(steps[k].rate);
+        fresh.lcg = used.lcg;
+        uint32_t freshRng = voiceRng;
+        used.noteOn(steps[k].params, voiceRng);
+        fresh.noteOn(steps[k].params, freshRng);
+        int differ = 0;
+        for (int i = 0; i < 3 * used.hop; ++i) differ += used.nextSample() != fresh.nextSample() ? 1 : 0;
+        EXPECT_EQ(differ, 0) << "step " << k;
+        EXPECT_EQ(voiceRng, freshRng);
+    }
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "synth/FastMath.h"
@@ -51,6 +53,34 @@ TEST(FastMath, NonFiniteAndHugeInputsStayBounded) {
     }
     EXPECT_FLOAT_EQ(wrapPhase(2.25f), 0.25f);
     EXPECT_FLOAT_EQ(wrapPhase(-0.25f), 0.75f);
+}
+
+// The vectorisable sines stand in for sinTurns where results must not change: same bits.
+TEST(FastMath, BranchlessAndQuarterTurnSinesGiveSinTurnsBitForBit) {
+    const auto bitsOf = [](float x) {
+        uint32_t b;
+        std::memcpy(&b, &x, sizeof b);
+        return b;
+    };
+    int branchlessDiffer = 0, quarterDiffer = 0;
+    // Every 997th float from 0 to 2^26 (past which a float holds whole turns only), both signs.
+    for (uint32_t bits = 0; bits < 0x4c800000u; bits += 997u) {
+        for (uint32_t sign : {0u, 0x80000000u}) {
+            const uint32_t b = bits | sign;
+            float x;
+            std::memcpy(&x, &b, sizeof x);
+            branchlessDiffer += bitsOf(sinTurnsBranchless(x)) != bitsOf(sinTurns(x)) ? 1 : 0;
+            if (std::fabs(x) <= 0.25f) quarterDiffer += bitsOf(sinQuarterTurn(x)) != bitsOf(sinTurns(x)) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(branchlessDiffer, 0);
+    EXPECT_EQ(quarterDiffer, 0);
+    const float edges[] = {0.25f, -0.25f, 0.5f, -0.5f, 1.0f, 0.75f, 1e9f, -1e9f, 3e38f, 2.5e9f,
+                           std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                           -std::numeric_limits<float>::infinity()};
+    for (float x : edges) EXPECT_EQ(bitsOf(sinTurnsBranchless(x)), bitsOf(sinTurns(x))) << x;
+    EXPECT_EQ(bitsOf(selectFloat(true, -0.0f, 1.0f)), bitsOf(-0.0f));
+    EXPECT_EQ(selectFloat(false, -0.0f, 1.0f), 1.0f);
 }
 
 }  // namespace
