@@ -22,6 +22,7 @@ constexpr float kNoiseFloor = 0.00001f;
 constexpr float kSnapFloor = 0.0001f;
 constexpr double kSnapPulseSeconds = 0.00035;
 constexpr int kPitchUpdateInterval = 16;
+constexpr int kChunkFrames = DrumVoice::kChunkFrames;
 
 float clamp01(float x) { return std::clamp(x, 0.0f, 1.0f); }
 
@@ -179,8 +180,12 @@ void DrumVoice::updatePitch(double t) {
         pitchRatio = 1.0f;   // 2^(e * 0 / 12) for every envelope value e in [0, 1]
     } else {
         double e = std::exp(-t / std::max(0.001f, values[LayerRow::PitchTime]));
-        if (model == VoiceModel::Analog) e = std::pow(e, static_cast<double>(rates.bend));
-        pitchRatio = std::exp2(static_cast<float>(e) * semitones / 12.0f);
+        // pow(e, 1) is e itself: the default Spread skips the power.
+        if (model == VoiceModel::Analog && rates.bend != 1.0f) e = std::pow(e, static_cast<double>(rates.bend));
+        const float octaves = static_cast<float>(e) * semitones / 12.0f;
+        pitchRatio = std::exp2(octaves);
+        // 2^x rounds to 1 for |x| below 2^-26, and the envelope only falls from here on.
+        if (std::fabs(octaves) < 0x1p-27f) extra.pitchSettled = true;
     }
     // Once the envelope has settled the ratio repeats exactly, and so would everything below.
     if (pitchRatio == extra.tunedPitch) return;
@@ -245,8 +250,6 @@ inline float DrumVoice::snap(double t) {
 template <int Model>
 inline float DrumVoice::body(float att) {
     const float f = values[LayerRow::Tune] * pitchRatio;
-    if constexpr (Model == VoiceModel::Analog) return analogBody(f);
-    if constexpr (Model == VoiceModel::FM) return fmBody(f);
     if constexpr (Model == VoiceModel::Metal) return metalBody(f);
     if constexpr (Model == VoiceModel::Pair) return pairBody(f);
     if constexpr (Model == VoiceModel::Tube) return tubeBody(att);
@@ -280,39 +283,123 @@ bool DrumVoice::render(float* out, int frames) {
 
 template <int Model>
 bool DrumVoice::renderFrames(float* out, int frames) {
+    for (int done = 0; done < frames; done += kChunkFrames) {
+        if (!renderChunk<Model>(out + done, std::min(kChunkFrames, frames - done))) return false;
+    }
+    endSilentBlock(frames);
+    return active;
+}
+
+void DrumVoice::rampAttack(float* att, int frames) const {
+    const float attack = values[LayerRow::Attack];
+    const double dt = 1.0 / static_cast<double>(sampleRate);
+    const double first = static_cast<double>(static_cast<int64_t>(sampleCount));
+    // Once t reaches Attack, t / Attack is at least 1 and the ramp is over.
+    if (!(attack > 0.0005f) || first * dt >= attack) {
+        std::fill(att, att + frames, 1.0f);
+        return;
+    }
+    for (int i = 0; i < frames; ++i) {
+        const double t = (first + static_cast<double>(i)) * dt;   // exact counts below 2^53
+        att[i] = std::min(static_cast<float>(t / attack), 1.0f);
+    }
+}
+
+// The per-sample steps as passes over small arrays: only the true recurrences run sample by
+// sample, the drive and the final gains run over the whole chunk (and vectorise).
+template <int Model>
+bool DrumVoice::renderChunk(float* out, int frames) {
+    float att[kChunkFrames] = {};   // all set by rampAttack; the braces only quiet a false warning
+    float u[kChunkFrames];
+    rampAttack(att, frames);
+    synthesize<Model>(u, att, frames);
+    if (values[LayerRow::Drive] > 0.0f) {
+        const float gain = rates.driveGain;
+        const float norm = rates.driveNorm;
+        for (int i = 0; i < frames; ++i) u[i] = tanhFast(gain * u[i]) * norm;
+    }
+    return addToOutput<Model>(out, u, att, frames);
+}
+
+template <int Model>
+void DrumVoice::synthesize(float* u, const float* att, int frames) {
     const double dt = 1.0 / static_cast<double>(sampleRate);
     const float attack = values[LayerRow::Attack];
-    const bool ramps = attack > 0.0005f;
     const float bodyLevel = values[LayerRow::Body];
     const float noiseLevel = values[LayerRow::Noise];
     const float snapLevel = values[LayerRow::Snap];
-    const float drive = values[LayerRow::Drive];
+    // A body that draws no random numbers and is multiplied by 0 only gives zeros: skipped.
+    // (Its sign could differ, which changes no sum that starts from +0.)
+    const bool bodySounds = !(bodyLevel == 0.0f && Model <= VoiceModel::Bell);
+    // Analog and FM keep only their phases here; their waveforms run as a pass afterwards.
+    constexpr bool shapedLater = Model == VoiceModel::Analog || Model == VoiceModel::FM;
+    BodyTrace trace;
+    // -0 adds nothing to any sum: the stand-in where a stage is off.
+    float noiseAt[kChunkFrames];
+    float snapAt[kChunkFrames];
 
+    if (sampleCount == 0) bodyEnv = noiseEnv = snapEnv = 1.0f;
+    double count = static_cast<double>(static_cast<int64_t>(sampleCount));
     for (int i = 0; i < frames; ++i) {
-        // Through a signed count (exact below 2^63): one conversion instruction instead of a branch.
-        const double t = static_cast<double>(static_cast<int64_t>(sampleCount)) * dt;
+        const double t = count * dt;
+        count += 1.0;
         const int c = pitchCounter;
         pitchCounter = c - 1;
         if (c <= 0) {
             pitchCounter = kPitchUpdateInterval - 1;
-            updatePitch(t);
+            if (!extra.pitchSettled) updatePitch(t);
         }
-        const float att = ramps ? std::min(static_cast<float>(t / attack), 1.0f) : 1.0f;
-        if (sampleCount == 0) bodyEnv = noiseEnv = snapEnv = 1.0f;
 
-        float u = body<Model>(att) * bodyLevel;
-        if (noiseLevel > 0.0f) u += noise(t, att);
-        if (snapLevel > 0.0f && snapEnv > kSnapFloor) u += snap(t);
-        if (drive > 0.0f) u = tanhFast(rates.driveGain * u) * rates.driveNorm;
-        u *= isOscillator(Model) ? amp * att : amp;
+        float x = -0.0f;
+        if constexpr (shapedLater) {
+            if (bodySounds) traceBody<Model>(trace, i);
+        } else {
+            if (bodySounds) x = body<Model>(att[i]) * bodyLevel;
+        }
+        noiseAt[i] = noiseLevel > 0.0f ? noise(t, att[i]) : -0.0f;
+        snapAt[i] = snapLevel > 0.0f && snapEnv > kSnapFloor ? snap(t) : -0.0f;
+        if constexpr (!shapedLater) u[i] = (x + noiseAt[i]) + snapAt[i];
 
+        if (t >= attack) {
+            bodyEnv *= rates.bodyDecay;
+            noiseEnv *= rates.noiseDecay;
+        }
+        ++sampleCount;
+    }
+    if constexpr (shapedLater) {
+        if (bodySounds) {
+            shapeBody<Model>(trace, u, frames);
+            for (int i = 0; i < frames; ++i) u[i] = (u[i] * bodyLevel + noiseAt[i]) + snapAt[i];
+        } else {
+            for (int i = 0; i < frames; ++i) u[i] = (-0.0f + noiseAt[i]) + snapAt[i];
+        }
+    }
+}
+
+template <int Model>
+bool DrumVoice::addToOutput(float* out, const float* u, const float* att, int frames) {
+    float level[kChunkFrames];
+    for (int i = 0; i < frames; ++i) level[i] = isOscillator(Model) ? amp * att[i] : amp;
+    if (!(fadeStep > 0.0f) && !(releaseFactor < 1.0f)) {
+        // Nothing can end the voice in this chunk.
+        float loudest = peak;
+        for (int i = 0; i < frames; ++i) {
+            const float v = u[i] * level[i];
+            out[i] += v;
+            loudest = std::max(loudest, std::fabs(v));
+        }
+        peak = loudest;
+        return true;
+    }
+    for (int i = 0; i < frames; ++i) {
+        float v = u[i] * level[i];
         if (fadeStep > 0.0f) {
             fadeGain -= fadeStep;
             if (fadeGain <= 0.0f) {
                 active = false;
                 return false;
             }
-            u *= fadeGain;
+            v *= fadeGain;
         }
         if (releaseFactor < 1.0f) {
             const float g = releaseGain;
@@ -321,19 +408,12 @@ bool DrumVoice::renderFrames(float* out, int frames) {
                 active = false;
                 return false;
             }
-            u *= g;
+            v *= g;
         }
-        out[i] += u;
-
-        if (t >= attack) {
-            bodyEnv *= rates.bodyDecay;
-            noiseEnv *= rates.noiseDecay;
-        }
-        peak = std::max(peak, std::fabs(u));
-        ++sampleCount;
+        out[i] += v;
+        peak = std::max(peak, std::fabs(v));
     }
-    endSilentBlock(frames);
-    return active;
+    return true;
 }
 
 void DrumVoice::endSilentBlock(int frames) {

@@ -33,6 +33,8 @@ public:
                int layerIndex, int startCount, uint64_t voiceSerial);
     // Adds the next frames into out; false once the voice has ended (or was not active).
     bool render(float* out, int frames);
+    // render works through a call in chunks of at most this many frames.
+    static constexpr int kChunkFrames = 64;
     // Note-off or end of a gate: a 60 dB fall over a time from the decays. Voices with an Attack
     // above 0.1 s ignore it, as does a voice already releasing.
     void startRelease();
@@ -104,6 +106,7 @@ private:
         float stringGain = 0.0f;    // loop gain per pass, set with the pitch
         float stringTarget = 2.0f;  // delay the String glides to, set with the pitch
         float tunedPitch = -1.0f;   // pitch ratio the modes or the String were last tuned to
+        bool pitchSettled = false;  // the envelope is too small to move the ratio from 1 again
     };
 
     void computeRates();
@@ -116,12 +119,28 @@ private:
     void initCymbal(float tuneAsGiven, float spreadAsGiven, float velocity);
     void updatePitch(double t);
     void updateModeCoefficients(float pitch);
+    // Per-sample values of a body whose waveform runs as a pass over the chunk.
+    struct BodyTrace {
+        float phase[kChunkFrames];
+        float phase2[kChunkFrames];
+        float aux[kChunkFrames];
+        float env[kChunkFrames];
+    };
     template <int Model>
     bool renderFrames(float* out, int frames);
     template <int Model>
+    bool renderChunk(float* out, int frames);
+    void rampAttack(float* att, int frames) const;
+    template <int Model>
+    void synthesize(float* u, const float* att, int frames);
+    template <int Model>
+    bool addToOutput(float* out, const float* u, const float* att, int frames);
+    template <int Model>
     float body(float att);
-    float analogBody(float f);
-    float fmBody(float f);
+    template <int Model>
+    void traceBody(BodyTrace& trace, int i);
+    template <int Model>
+    void shapeBody(const BodyTrace& trace, float* u, int frames) const;
     float metalBody(float f);
     float pairBody(float f);
     float modalBody();

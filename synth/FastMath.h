@@ -5,23 +5,37 @@
 #include <cstdint>
 #include <cstring>
 
+// cond ? a : b through bit masks. A ?: on floats may become a branch that the compiler then
+// fills with float work it will not speculate (trapping math), which stops a loop over the
+// caller from vectorising; masks leave nothing to branch on.
+inline float selectFloat(bool cond, float a, float b) {
+    uint32_t ua;
+    uint32_t ub;
+    std::memcpy(&ua, &a, sizeof ua);
+    std::memcpy(&ub, &b, sizeof ub);
+    const uint32_t mask = 0u - static_cast<uint32_t>(cond);
+    const uint32_t bits = (ua & mask) | (ub & ~mask);
+    float r;
+    std::memcpy(&r, &bits, sizeof r);
+    return r;
+}
+
 // Fractional part in [0, 1]; anything not finite or beyond 1e9 gives 0. A phase that wraps with
 // this never becomes NaN and never reaches an undefined float-to-int conversion.
+// Below 1e9 the truncation fits 32 bits, which the compiler converts four at a time.
 inline float wrapPhase(float x) {
     if (!(std::fabs(x) < 1.0e9f)) return 0.0f;
-    const float f = x - static_cast<float>(static_cast<int64_t>(x));
+    const float f = x - static_cast<float>(static_cast<int32_t>(x));
     return f < 0.0f ? f + 1.0f : f;
 }
 
 // sin(2 pi x) for any finite x (in turns). Reduced to a quarter turn by symmetry, then the
 // Taylor series of sin up to x^11 (truncation below 6e-8 at pi/2). Tested to 3e-7 of libm.
 inline float sinTurns(float x) {
-    if (!(std::fabs(x) < 1.0e9f)) x = 0.0f;   // before the conversion, which must stay in range
-    float r = x - static_cast<float>(static_cast<int64_t>(x));   // -1 < r < 1
-    if (r > 0.5f) r -= 1.0f;
-    if (r < -0.5f) r += 1.0f;
-    if (r > 0.25f) r = 0.5f - r;
-    if (r < -0.25f) r = -0.5f - r;
+    x = selectFloat(std::fabs(x) < 1.0e9f, x, 0.0f);   // before the conversion, which must stay in range
+    float r = x - static_cast<float>(static_cast<int32_t>(x));   // -1 < r < 1
+    r = selectFloat(r > 0.5f, r - 1.0f, selectFloat(r < -0.5f, r + 1.0f, r));            // |r| <= 0.5
+    r = selectFloat(r > 0.25f, 0.5f - r, selectFloat(r < -0.25f, -0.5f - r, r));         // |r| <= 0.25
     const float a = 6.283185307179586f * r;
     const float a2 = a * a;
     // 1/3!, 1/5!, ... 1/11! in Horner form.
@@ -36,9 +50,11 @@ inline float sinTurns(float x) {
 // 2^y for -126 <= y <= 126 (clamped): split into integer and a fraction in [-0.5, 0.5], the
 // Taylor series of e^(f ln 2) to the 7th power (truncation below 1e-8), exponent by bits.
 inline float exp2Fast(float y) {
-    if (!(y > -126.0f)) y = -126.0f;
-    if (y > 126.0f) y = 126.0f;
-    const int n = static_cast<int>(y + (y >= 0.0f ? 0.5f : -0.5f));
+    y = selectFloat(y > -126.0f, y, -126.0f);   // NaN too
+    y = selectFloat(y > 126.0f, 126.0f, y);
+    // Rounded half away from 0 (the sign of -0 changes nothing here); copysign keeps the
+    // addition unconditional, so a loop over this vectorises.
+    const int n = static_cast<int>(y + std::copysign(0.5f, y));
     const float f = (y - static_cast<float>(n)) * 0.6931471805599453f;
     // Estrin's scheme: the same series in three levels instead of an eight-step chain.
     const float f2 = f * f;
@@ -54,11 +70,12 @@ inline float exp2Fast(float y) {
     return p * scale;
 }
 
-// tanh(x) = 1 - 2 / (e^(2x) + 1), odd; |x| above 20 is 1 in float anyway. NaN gives 0.
+// tanh(x) = 1 - 2 / (e^(2x) + 1), odd; NaN gives 0. |x| is limited to 20, where the formula
+// gives exactly 1 in float. Without branches, so a loop over it vectorises.
 // Tested to 3e-7 absolute against libm.
 inline float tanhFast(float x) {
-    const float a = std::fabs(x);
-    if (!(a < 20.0f)) return a >= 20.0f ? std::copysign(1.0f, x) : 0.0f;
+    x = selectFloat(x == x, x, 0.0f);
+    const float a = selectFloat(std::fabs(x) < 20.0f, std::fabs(x), 20.0f);
     const float e = exp2Fast(2.8853900817779268f * a);   // 2 log2(e) |x|
     return std::copysign(1.0f - 2.0f / (e + 1.0f), x);
 }

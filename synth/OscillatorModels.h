@@ -6,25 +6,50 @@
 #include "synth/DrumVoice.h"
 #include "synth/FastMath.h"
 
-// "Analog": a sine that Char morphs into the triangle of the same phase.
-inline float DrumVoice::analogBody(float f) {
+// "Analog": a sine that Char morphs into the triangle of the same phase. The phase runs with
+// the pitch envelope sample by sample; the waveform is a separate pass over the chunk.
+template <>
+inline void DrumVoice::traceBody<VoiceModel::Analog>(BodyTrace& trace, int i) {
+    const float f = values[LayerRow::Tune] * pitchRatio;
     phase = wrapPhase(phase + f * rates.dt);
-    const float s = sinTurns(phase);
-    float shifted = phase + 0.75f;
-    if (shifted >= 1.0f) shifted -= 1.0f;
-    const float tri = 2.0f * std::fabs(2.0f * shifted - 1.0f) - 1.0f;
-    return (s + values[LayerRow::Char] * (tri - s)) * bodyEnv * 0.9f;
+    trace.phase[i] = phase;
+    trace.env[i] = bodyEnv;
+}
+
+template <>
+inline void DrumVoice::shapeBody<VoiceModel::Analog>(const BodyTrace& trace, float* u, int frames) const {
+    const float shape = values[LayerRow::Char];
+    for (int i = 0; i < frames; ++i) {
+        const float p = trace.phase[i];
+        const float s = sinTurns(p);
+        const float ahead = p + 0.75f;
+        const float shifted = selectFloat(ahead >= 1.0f, ahead - 1.0f, ahead);
+        const float tri = 2.0f * std::fabs(2.0f * shifted - 1.0f) - 1.0f;
+        u[i] = (s + shape * (tri - s)) * trace.env[i] * 0.9f;
+    }
 }
 
 // "FM": one modulator at 0.5 to 8 times the carrier, its index falling with its own envelope.
-inline float DrumVoice::fmBody(float f) {
+template <>
+inline void DrumVoice::traceBody<VoiceModel::FM>(BodyTrace& trace, int i) {
+    const float f = values[LayerRow::Tune] * pitchRatio;
     phase2 = wrapPhase(phase2 + rates.modStep * f * rates.dt);
     phase = wrapPhase(phase + f * rates.dt);
-    const float modEnv = extra.auxEnv;
+    trace.phase[i] = phase;
+    trace.phase2[i] = phase2;
+    trace.aux[i] = extra.auxEnv;
     extra.auxEnv *= rates.auxDecay;
-    const float index = modEnv * 9.0f * values[LayerRow::Char] * (0.6f * brightness + 0.4f);
+    trace.env[i] = bodyEnv;
+}
+
+template <>
+inline void DrumVoice::shapeBody<VoiceModel::FM>(const BodyTrace& trace, float* u, int frames) const {
+    const float depth = values[LayerRow::Char];
     constexpr float kInverseTwoPi = 0.15915494309189535f;
-    return sinTurns(index * sinTurns(phase2) * kInverseTwoPi + phase) * bodyEnv * 0.85f;
+    for (int i = 0; i < frames; ++i) {
+        const float index = trace.aux[i] * 9.0f * depth * (0.6f * brightness + 0.4f);
+        u[i] = sinTurns(index * sinTurns(trace.phase2[i]) * kInverseTwoPi + trace.phase[i]) * trace.env[i] * 0.85f;
+    }
 }
 
 // "Metal": six detuned squares, blended with a ring product, through two band-passes.
