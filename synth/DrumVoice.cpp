@@ -248,14 +248,14 @@ inline float DrumVoice::snap(double t) {
 }
 
 template <int Model>
-inline float DrumVoice::body(float att) {
+inline float DrumVoice::body(float att, bool firstSample) {
     const float f = values[LayerRow::Tune] * pitchRatio;
     if constexpr (Model == VoiceModel::Metal) return metalBody(f);
     if constexpr (Model == VoiceModel::Pair) return pairBody(f);
     if constexpr (Model == VoiceModel::Tube) return tubeBody(att);
     if constexpr (Model == VoiceModel::String) return stringBody();
     if constexpr (Model == VoiceModel::Cymbal) return att * cymbal.nextSample();
-    if constexpr (isModal(Model)) return modalBody();
+    if constexpr (isModal(Model)) return modalBody(firstSample);
 }
 
 bool DrumVoice::render(float* out, int frames) {
@@ -311,14 +311,45 @@ template <int Model>
 bool DrumVoice::renderChunk(float* out, int frames) {
     float att[kChunkFrames] = {};   // all set by rampAttack; the braces only quiet a false warning
     float u[kChunkFrames];
-    rampAttack(att, frames);
-    synthesize<Model>(u, att, frames);
+    float fade[kChunkFrames];
+    float release[kChunkFrames];
+    const bool fading = fadeStep > 0.0f || releaseFactor < 1.0f;
+    const int sounding = fading ? stepFadeAndRelease(fade, release, frames) : frames;
+    // The sample on which a fade ends is still synthesised, as the Cymbal's jitter generator
+    // runs on into the next note.
+    const int synthesized = std::min(sounding + 1, frames);
+    rampAttack(att, synthesized);
+    synthesize<Model>(u, att, synthesized);
     if (values[LayerRow::Drive] > 0.0f) {
         const float gain = rates.driveGain;
         const float norm = rates.driveNorm;
-        for (int i = 0; i < frames; ++i) u[i] = tanhFast(gain * u[i]) * norm;
+        for (int i = 0; i < sounding; ++i) u[i] = tanhFast(gain * u[i]) * norm;
     }
-    return addToOutput<Model>(out, u, att, frames);
+    addToOutput<Model>(out, u, att, fading ? fade : nullptr, release, sounding);
+    if (sounding == frames) return true;
+    active = false;
+    return false;
+}
+
+// The choke fade and release gains of the next frames (1 where the stage is off); returns how
+// many samples sound before one of them ends the voice (frames when neither does).
+int DrumVoice::stepFadeAndRelease(float* fade, float* release, int frames) {
+    for (int i = 0; i < frames; ++i) {
+        fade[i] = 1.0f;
+        release[i] = 1.0f;
+        if (fadeStep > 0.0f) {
+            fadeGain -= fadeStep;
+            if (fadeGain <= 0.0f) return i;
+            fade[i] = fadeGain;
+        }
+        if (releaseFactor < 1.0f) {
+            const float g = releaseGain;
+            releaseGain = g * releaseFactor;
+            if (releaseGain < kReleaseEnd) return i;
+            release[i] = g;
+        }
+    }
+    return frames;
 }
 
 template <int Model>
@@ -338,82 +369,62 @@ void DrumVoice::synthesize(float* u, const float* att, int frames) {
     float noiseAt[kChunkFrames];
     float snapAt[kChunkFrames];
 
+    float bodyAt[kChunkFrames];
+
     if (sampleCount == 0) bodyEnv = noiseEnv = snapEnv = 1.0f;
     double count = static_cast<double>(static_cast<int64_t>(sampleCount));
-    for (int i = 0; i < frames; ++i) {
-        const double t = count * dt;
-        count += 1.0;
-        const int c = pitchCounter;
-        pitchCounter = c - 1;
-        if (c <= 0) {
-            pitchCounter = kPitchUpdateInterval - 1;
-            if (!extra.pitchSettled) updatePitch(t);
+    // Runs between pitch updates: the loop inside calls nothing, so the state stays in registers.
+    for (int i = 0; i < frames;) {
+        if (pitchCounter <= 0) {
+            pitchCounter = kPitchUpdateInterval;
+            if (!extra.pitchSettled) updatePitch(count * dt);
         }
-
-        float x = -0.0f;
-        if constexpr (shapedLater) {
-            if (bodySounds) traceBody<Model>(trace, i);
-        } else {
-            if (bodySounds) x = body<Model>(att[i]) * bodyLevel;
+        const int end = i + std::min(frames - i, static_cast<int>(pitchCounter));
+        pitchCounter -= end - i;
+        for (; i < end; ++i) {
+            const double t = count * dt;
+            const bool firstSample = count == 0.0;
+            count += 1.0;
+            if constexpr (shapedLater) {
+                if (bodySounds) traceBody<Model>(trace, i);
+            } else {
+                bodyAt[i] = bodySounds ? body<Model>(att[i], firstSample) * bodyLevel : -0.0f;
+            }
+            noiseAt[i] = noiseLevel > 0.0f ? noise(t, att[i]) : -0.0f;
+            snapAt[i] = snapLevel > 0.0f && snapEnv > kSnapFloor ? snap(t) : -0.0f;
+            if (t >= attack) {
+                bodyEnv *= rates.bodyDecay;
+                noiseEnv *= rates.noiseDecay;
+            }
         }
-        noiseAt[i] = noiseLevel > 0.0f ? noise(t, att[i]) : -0.0f;
-        snapAt[i] = snapLevel > 0.0f && snapEnv > kSnapFloor ? snap(t) : -0.0f;
-        if constexpr (!shapedLater) u[i] = (x + noiseAt[i]) + snapAt[i];
-
-        if (t >= attack) {
-            bodyEnv *= rates.bodyDecay;
-            noiseEnv *= rates.noiseDecay;
-        }
-        ++sampleCount;
     }
+    sampleCount += static_cast<uint64_t>(frames);
+
     if constexpr (shapedLater) {
         if (bodySounds) {
-            shapeBody<Model>(trace, u, frames);
-            for (int i = 0; i < frames; ++i) u[i] = (u[i] * bodyLevel + noiseAt[i]) + snapAt[i];
+            shapeBody<Model>(trace, bodyAt, frames);
+            for (int i = 0; i < frames; ++i) bodyAt[i] *= bodyLevel;
         } else {
-            for (int i = 0; i < frames; ++i) u[i] = (-0.0f + noiseAt[i]) + snapAt[i];
+            std::fill(bodyAt, bodyAt + frames, -0.0f);
         }
     }
+    for (int i = 0; i < frames; ++i) u[i] = (bodyAt[i] + noiseAt[i]) + snapAt[i];
 }
 
 template <int Model>
-bool DrumVoice::addToOutput(float* out, const float* u, const float* att, int frames) {
-    float level[kChunkFrames];
-    for (int i = 0; i < frames; ++i) level[i] = isOscillator(Model) ? amp * att[i] : amp;
-    if (!(fadeStep > 0.0f) && !(releaseFactor < 1.0f)) {
-        // Nothing can end the voice in this chunk.
-        float loudest = peak;
-        for (int i = 0; i < frames; ++i) {
-            const float v = u[i] * level[i];
-            out[i] += v;
-            loudest = std::max(loudest, std::fabs(v));
-        }
-        peak = loudest;
-        return true;
+void DrumVoice::addToOutput(float* out, const float* u, const float* att, const float* fade, const float* release,
+                            int frames) {
+    float v[kChunkFrames];
+    for (int i = 0; i < frames; ++i) v[i] = u[i] * (isOscillator(Model) ? amp * att[i] : amp);
+    if (fade != nullptr) {
+        for (int i = 0; i < frames; ++i) v[i] = v[i] * fade[i] * release[i];
     }
+    float loudest = peak;
     for (int i = 0; i < frames; ++i) {
-        float v = u[i] * level[i];
-        if (fadeStep > 0.0f) {
-            fadeGain -= fadeStep;
-            if (fadeGain <= 0.0f) {
-                active = false;
-                return false;
-            }
-            v *= fadeGain;
-        }
-        if (releaseFactor < 1.0f) {
-            const float g = releaseGain;
-            releaseGain = g * releaseFactor;
-            if (releaseGain < kReleaseEnd) {
-                active = false;
-                return false;
-            }
-            v *= g;
-        }
-        out[i] += v;
-        peak = std::max(peak, std::fabs(v));
+        out[i] += v[i];
+        loudest = std::max(loudest, std::fabs(v[i]));
     }
-    return true;
+    peak = loudest;
 }
 
 void DrumVoice::endSilentBlock(int frames) {

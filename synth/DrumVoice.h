@@ -133,17 +133,19 @@ private:
     void rampAttack(float* att, int frames) const;
     template <int Model>
     void synthesize(float* u, const float* att, int frames);
+    int stepFadeAndRelease(float* fade, float* release, int frames);
     template <int Model>
-    bool addToOutput(float* out, const float* u, const float* att, int frames);
+    void addToOutput(float* out, const float* u, const float* att, const float* fade, const float* release,
+                     int frames);
     template <int Model>
-    float body(float att);
+    float body(float att, bool firstSample);
     template <int Model>
     void traceBody(BodyTrace& trace, int i);
     template <int Model>
     void shapeBody(const BodyTrace& trace, float* u, int frames) const;
     float metalBody(float f);
     float pairBody(float f);
-    float modalBody();
+    float modalBody(bool struck);
     float tubeBody(float att);
     float stringBody();
     float noise(double t, float att);

@@ -29,6 +29,14 @@ inline float wrapPhase(float x) {
     return f < 0.0f ? f + 1.0f : f;
 }
 
+// wrapPhase(phase + step), exactly: a sum in [0, 2) (a phase that moves by less than a turn)
+// needs one subtraction instead of the conversions, which keeps a phase recurrence short.
+inline float advancePhase(float phase, float step) {
+    const float x = phase + step;
+    if (x >= 0.0f && x < 2.0f) return x >= 1.0f ? x - 1.0f : x;
+    return wrapPhase(x);
+}
+
 // sin(2 pi x) for any finite x (in turns). Reduced to a quarter turn by symmetry, then the
 // Taylor series of sin up to x^11 (truncation below 6e-8 at pi/2). Tested to 3e-7 of libm.
 inline float sinTurns(float x) {

@@ -11,7 +11,7 @@
 template <>
 inline void DrumVoice::traceBody<VoiceModel::Analog>(BodyTrace& trace, int i) {
     const float f = values[LayerRow::Tune] * pitchRatio;
-    phase = wrapPhase(phase + f * rates.dt);
+    phase = advancePhase(phase, f * rates.dt);
     trace.phase[i] = phase;
     trace.env[i] = bodyEnv;
 }
@@ -33,8 +33,8 @@ inline void DrumVoice::shapeBody<VoiceModel::Analog>(const BodyTrace& trace, flo
 template <>
 inline void DrumVoice::traceBody<VoiceModel::FM>(BodyTrace& trace, int i) {
     const float f = values[LayerRow::Tune] * pitchRatio;
-    phase2 = wrapPhase(phase2 + rates.modStep * f * rates.dt);
-    phase = wrapPhase(phase + f * rates.dt);
+    phase2 = advancePhase(phase2, rates.modStep * f * rates.dt);
+    phase = advancePhase(phase, f * rates.dt);
     trace.phase[i] = phase;
     trace.phase2[i] = phase2;
     trace.aux[i] = extra.auxEnv;
@@ -58,7 +58,7 @@ inline float DrumVoice::metalBody(float f) {
     float sq[kMetalOscillators];
     float sum = 0.0f;
     for (int k = 0; k < kMetalOscillators; ++k) {
-        metalPhase[k] = wrapPhase(metalPhase[k] + rates.metalStep[k] * step);
+        metalPhase[k] = advancePhase(metalPhase[k], rates.metalStep[k] * step);
         sq[k] = metalPhase[k] < 0.5f ? 1.0f : -1.0f;
         sum += sq[k];
     }
@@ -74,8 +74,8 @@ inline float DrumVoice::metalBody(float f) {
 // short click envelope over the body's own.
 inline float DrumVoice::pairBody(float f) {
     const float shape = values[LayerRow::Char];
-    phase = wrapPhase(phase + f * rates.dt);
-    phase2 = wrapPhase(phase2 + (1.0f + values[LayerRow::Spread]) * f * rates.dt);
+    phase = advancePhase(phase, f * rates.dt);
+    phase2 = advancePhase(phase2, (1.0f + values[LayerRow::Spread]) * f * rates.dt);
     auto oscillator = [shape](float p) {
         const float sq = p < 0.5f ? 1.0f : -1.0f;
         return sq + shape * ((1.0f - 4.0f * std::fabs(p - 0.5f)) - sq);

@@ -5,9 +5,9 @@
 #include "synth/VoiceRandom.h"
 
 // Struck once on the first sample, then ringing freely.
-inline float DrumVoice::modalBody() {
+inline float DrumVoice::modalBody(bool struck) {
     static constexpr float kNoInput[kMaxModes] = {};
-    return modes.tick(sampleCount == 0 ? modes.gain : kNoInput);
+    return modes.tick(struck ? modes.gain : kNoInput);
 }
 
 // Breath noise through odd-harmonic resonances; the breath follows the noise envelope.
