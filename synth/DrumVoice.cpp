@@ -224,35 +224,51 @@ float DrumVoice::clapEnvelope(double t) {
     return extra.clapEnv;
 }
 
-inline float DrumVoice::noise(double t, float att) {
-    const float env = noiseType == NoiseType::Clap ? clapEnvelope(t) : noiseEnv;
+inline float DrumVoice::noise(Run& run, double t, float att) {
+    const float env = noiseType == NoiseType::Clap ? clapEnvelope(t) : run.noiseEnv;
     if (!(env > kNoiseFloor)) return 0.0f;
-    const float w = drawRandom(rng);
-    const SvfOutput o = noiseFilter.tick(w);
+    const float w = drawRandom(run.rng);
+    const SvfOutput o = run.noiseFilter.tick(w);
     float n;
     switch (noiseType) {
         case NoiseType::Low: n = o.lp; break;
-        case NoiseType::High: n = w - noiseFilter.k * o.bp - o.lp; break;
-        default: n = noiseFilter.k * o.bp * (1.0f + 1.5f * values[LayerRow::NoiseReso]); break;
+        case NoiseType::High: n = w - run.noiseFilter.k * o.bp - o.lp; break;
+        default: n = run.noiseFilter.k * o.bp * (1.0f + 1.5f * values[LayerRow::NoiseReso]); break;
     }
     return n * env * values[LayerRow::Noise] * (model == VoiceModel::Tube ? 1.0f : att);
 }
 
-inline float DrumVoice::snap(double t) {
+inline float DrumVoice::snap(Run& run, double t) {
     const float pulse = t < kSnapPulseSeconds ? 1.0f : -0.4f;
-    const float x = 0.6f * drawRandom(rng) + 0.8f * pulse;
-    const SvfOutput o = snapFilter.tick(x);
-    const float s = snapFilter.k * o.bp * snapEnv * values[LayerRow::Snap] * 0.6f;
-    snapEnv *= rates.snapDecay;
+    const float x = 0.6f * drawRandom(run.rng) + 0.8f * pulse;
+    const SvfOutput o = run.snapFilter.tick(x);
+    const float s = run.snapFilter.k * o.bp * run.snapEnv * values[LayerRow::Snap] * 0.6f;
+    run.snapEnv *= rates.snapDecay;
     return s;
 }
 
+DrumVoice::Run DrumVoice::beginRun() const {
+    return {rng, bodyEnv, noiseEnv, snapEnv, phase, phase2, extra.auxEnv, noiseFilter, snapFilter};
+}
+
+void DrumVoice::endRun(const Run& run) {
+    rng = run.rng;
+    bodyEnv = run.bodyEnv;
+    noiseEnv = run.noiseEnv;
+    snapEnv = run.snapEnv;
+    phase = run.phase;
+    phase2 = run.phase2;
+    extra.auxEnv = run.auxEnv;
+    noiseFilter = run.noiseFilter;
+    snapFilter = run.snapFilter;
+}
+
 template <int Model>
-inline float DrumVoice::body(float att, bool firstSample) {
+inline float DrumVoice::body(Run& run, float att, bool firstSample) {
     const float f = values[LayerRow::Tune] * pitchRatio;
-    if constexpr (Model == VoiceModel::Metal) return metalBody(f);
-    if constexpr (Model == VoiceModel::Pair) return pairBody(f);
-    if constexpr (Model == VoiceModel::Tube) return tubeBody(att);
+    if constexpr (Model == VoiceModel::Metal) return metalBody(run, f);
+    if constexpr (Model == VoiceModel::Pair) return pairBody(run, f);
+    if constexpr (Model == VoiceModel::Tube) return tubeBody(run, att);
     if constexpr (Model == VoiceModel::String) return stringBody();
     if constexpr (Model == VoiceModel::Cymbal) return att * cymbal.nextSample();
     if constexpr (isModal(Model)) return modalBody(firstSample);
@@ -372,6 +388,7 @@ void DrumVoice::synthesize(float* u, const float* att, int frames) {
     float bodyAt[kChunkFrames];
 
     if (sampleCount == 0) bodyEnv = noiseEnv = snapEnv = 1.0f;
+    Run run = beginRun();
     double count = static_cast<double>(static_cast<int64_t>(sampleCount));
     // Runs between pitch updates: the loop inside calls nothing, so the state stays in registers.
     for (int i = 0; i < frames;) {
@@ -386,18 +403,19 @@ void DrumVoice::synthesize(float* u, const float* att, int frames) {
             const bool firstSample = count == 0.0;
             count += 1.0;
             if constexpr (shapedLater) {
-                if (bodySounds) traceBody<Model>(trace, i);
+                if (bodySounds) traceBody<Model>(run, trace, i);
             } else {
-                bodyAt[i] = bodySounds ? body<Model>(att[i], firstSample) * bodyLevel : -0.0f;
+                bodyAt[i] = bodySounds ? body<Model>(run, att[i], firstSample) * bodyLevel : -0.0f;
             }
-            noiseAt[i] = noiseLevel > 0.0f ? noise(t, att[i]) : -0.0f;
-            snapAt[i] = snapLevel > 0.0f && snapEnv > kSnapFloor ? snap(t) : -0.0f;
+            noiseAt[i] = noiseLevel > 0.0f ? noise(run, t, att[i]) : -0.0f;
+            snapAt[i] = snapLevel > 0.0f && run.snapEnv > kSnapFloor ? snap(run, t) : -0.0f;
             if (t >= attack) {
-                bodyEnv *= rates.bodyDecay;
-                noiseEnv *= rates.noiseDecay;
+                run.bodyEnv *= rates.bodyDecay;
+                run.noiseEnv *= rates.noiseDecay;
             }
         }
     }
+    endRun(run);
     sampleCount += static_cast<uint64_t>(frames);
 
     if constexpr (shapedLater) {

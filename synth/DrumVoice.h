@@ -119,6 +119,20 @@ private:
     void initCymbal(float tuneAsGiven, float spreadAsGiven, float velocity);
     void updatePitch(double t);
     void updateModeCoefficients(float pitch);
+    // The state of the stages most models share, in locals while a chunk is synthesised.
+    struct Run {
+        uint32_t rng;
+        float bodyEnv;
+        float noiseEnv;
+        float snapEnv;
+        float phase;
+        float phase2;
+        float auxEnv;
+        Svf noiseFilter;
+        Svf snapFilter;
+    };
+    Run beginRun() const;
+    void endRun(const Run& run);
     // Per-sample values of a body whose waveform runs as a pass over the chunk.
     struct BodyTrace {
         float phase[kChunkFrames];
@@ -138,18 +152,18 @@ private:
     void addToOutput(float* out, const float* u, const float* att, const float* fade, const float* release,
                      int frames);
     template <int Model>
-    float body(float att, bool firstSample);
+    float body(Run& run, float att, bool firstSample);
     template <int Model>
-    void traceBody(BodyTrace& trace, int i);
+    void traceBody(Run& run, BodyTrace& trace, int i);
     template <int Model>
     void shapeBody(const BodyTrace& trace, float* u, int frames) const;
-    float metalBody(float f);
-    float pairBody(float f);
+    float metalBody(Run& run, float f);
+    float pairBody(Run& run, float f);
     float modalBody(bool struck);
-    float tubeBody(float att);
+    float tubeBody(Run& run, float att);
     float stringBody();
-    float noise(double t, float att);
-    float snap(double t);
+    float noise(Run& run, double t, float att);
+    float snap(Run& run, double t);
     float clapEnvelope(double t);
     void endSilentBlock(int frames);
 

@@ -9,11 +9,11 @@
 // "Analog": a sine that Char morphs into the triangle of the same phase. The phase runs with
 // the pitch envelope sample by sample; the waveform is a separate pass over the chunk.
 template <>
-inline void DrumVoice::traceBody<VoiceModel::Analog>(BodyTrace& trace, int i) {
+inline void DrumVoice::traceBody<VoiceModel::Analog>(Run& run, BodyTrace& trace, int i) {
     const float f = values[LayerRow::Tune] * pitchRatio;
-    phase = advancePhase(phase, f * rates.dt);
-    trace.phase[i] = phase;
-    trace.env[i] = bodyEnv;
+    run.phase = advancePhase(run.phase, f * rates.dt);
+    trace.phase[i] = run.phase;
+    trace.env[i] = run.bodyEnv;
 }
 
 template <>
@@ -31,15 +31,15 @@ inline void DrumVoice::shapeBody<VoiceModel::Analog>(const BodyTrace& trace, flo
 
 // "FM": one modulator at 0.5 to 8 times the carrier, its index falling with its own envelope.
 template <>
-inline void DrumVoice::traceBody<VoiceModel::FM>(BodyTrace& trace, int i) {
+inline void DrumVoice::traceBody<VoiceModel::FM>(Run& run, BodyTrace& trace, int i) {
     const float f = values[LayerRow::Tune] * pitchRatio;
-    phase2 = advancePhase(phase2, rates.modStep * f * rates.dt);
-    phase = advancePhase(phase, f * rates.dt);
-    trace.phase[i] = phase;
-    trace.phase2[i] = phase2;
-    trace.aux[i] = extra.auxEnv;
-    extra.auxEnv *= rates.auxDecay;
-    trace.env[i] = bodyEnv;
+    run.phase2 = advancePhase(run.phase2, rates.modStep * f * rates.dt);
+    run.phase = advancePhase(run.phase, f * rates.dt);
+    trace.phase[i] = run.phase;
+    trace.phase2[i] = run.phase2;
+    trace.aux[i] = run.auxEnv;
+    run.auxEnv *= rates.auxDecay;
+    trace.env[i] = run.bodyEnv;
 }
 
 template <>
@@ -53,7 +53,7 @@ inline void DrumVoice::shapeBody<VoiceModel::FM>(const BodyTrace& trace, float* 
 }
 
 // "Metal": six detuned squares, blended with a ring product, through two band-passes.
-inline float DrumVoice::metalBody(float f) {
+inline float DrumVoice::metalBody(Run& run, float f) {
     const float step = f * rates.dt;
     float sq[kMetalOscillators];
     float sum = 0.0f;
@@ -67,22 +67,22 @@ inline float DrumVoice::metalBody(float f) {
                     (1.0f - ring) * sum / 6.0f;
     const SvfOutput a = bodyFilterA.tick(x);
     const SvfOutput b = bodyFilterB.tick(x);
-    return (bodyFilterA.k * a.bp + 0.7f * bodyFilterB.k * b.bp) * bodyEnv * 1.1f;
+    return (bodyFilterA.k * a.bp + 0.7f * bodyFilterB.k * b.bp) * run.bodyEnv * 1.1f;
 }
 
 // "Pair": two square-to-triangle oscillators an interval apart through one band-pass, with a
 // short click envelope over the body's own.
-inline float DrumVoice::pairBody(float f) {
+inline float DrumVoice::pairBody(Run& run, float f) {
     const float shape = values[LayerRow::Char];
-    phase = advancePhase(phase, f * rates.dt);
-    phase2 = advancePhase(phase2, (1.0f + values[LayerRow::Spread]) * f * rates.dt);
+    run.phase = advancePhase(run.phase, f * rates.dt);
+    run.phase2 = advancePhase(run.phase2, (1.0f + values[LayerRow::Spread]) * f * rates.dt);
     auto oscillator = [shape](float p) {
         const float sq = p < 0.5f ? 1.0f : -1.0f;
         return sq + shape * ((1.0f - 4.0f * std::fabs(p - 0.5f)) - sq);
     };
-    const float x = 0.5f * (oscillator(phase) + oscillator(phase2));
+    const float x = 0.5f * (oscillator(run.phase) + oscillator(run.phase2));
     const SvfOutput a = bodyFilterA.tick(x);
-    const float env = 0.25f * extra.auxEnv + 0.75f * bodyEnv;
-    extra.auxEnv *= rates.auxDecay;
+    const float env = 0.25f * run.auxEnv + 0.75f * run.bodyEnv;
+    run.auxEnv *= rates.auxDecay;
     return bodyFilterA.k * a.bp * env * (1.1f + 0.5f * shape);
 }

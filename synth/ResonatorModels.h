@@ -11,8 +11,8 @@ inline float DrumVoice::modalBody(bool struck) {
 }
 
 // Breath noise through odd-harmonic resonances; the breath follows the noise envelope.
-inline float DrumVoice::tubeBody(float att) {
-    const float e = drawRandom(rng) * noiseEnv * att;
+inline float DrumVoice::tubeBody(Run& run, float att) {
+    const float e = drawRandom(run.rng) * run.noiseEnv * att;
     float input[kMaxModes];
     for (int k = 0; k < kMaxModes; ++k) input[k] = e * modes.gain[k] * modes.weight[k];
     return modes.tick(input) + 0.15f * values[LayerRow::Char] * e;
