@@ -53,4 +53,28 @@ TEST(FastMath, NonFiniteAndHugeInputsStayBounded) {
     EXPECT_FLOAT_EQ(wrapPhase(-0.25f), 0.75f);
 }
 
+TEST(FastMath, TanhFastSaturatesExactlyAndMapsNanToZero) {
+    for (float x : {20.0f, 25.0f, 1e30f, std::numeric_limits<float>::infinity()}) {
+        EXPECT_EQ(tanhFast(x), 1.0f) << x;
+        EXPECT_EQ(tanhFast(-x), -1.0f) << x;
+    }
+    const float zero = tanhFast(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(zero, 0.0f);
+    EXPECT_FALSE(std::signbit(zero));
+    EXPECT_TRUE(std::signbit(tanhFast(-0.0f)));
+}
+
+TEST(FastMath, AdvancePhaseIsWrapPhaseOfTheSum) {
+    const float phases[] = {0.0f, 1e-7f, 0.25f, 0.5f, 0.99999994f, 1.0f, -0.3f, 5.5f};
+    const float steps[] = {0.0f, 1e-9f, 6e-8f, 0.001f, 0.3f, 0.5f, 0.99999994f, 1.0f, 1.5f, 3.25f, -0.2f, 2e9f,
+                           std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()};
+    for (float p : phases) {
+        for (float s : steps) {
+            const float want = wrapPhase(p + s);
+            const float got = advancePhase(p, s);
+            EXPECT_TRUE(got == want && std::signbit(got) == std::signbit(want)) << p << " + " << s;
+        }
+    }
+}
+
 }  // namespace
