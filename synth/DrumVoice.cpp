@@ -26,6 +26,18 @@ constexpr int kChunkFrames = DrumVoice::kChunkFrames;
 
 float clamp01(float x) { return std::clamp(x, 0.0f, 1.0f); }
 
+// The largest |v[i]| and start, as four running maxima: a maximum does not depend on the order
+// of its operands (NaN is skipped either way), so the split only shortens the dependency chain.
+float loudestOf(const float* v, int frames, float start) {
+    float lanes[4] = {start, start, start, start};
+    int i = 0;
+    for (; i + 4 <= frames; i += 4) {
+        for (int k = 0; k < 4; ++k) lanes[k] = std::max(lanes[k], std::fabs(v[i + k]));
+    }
+    for (; i < frames; ++i) lanes[0] = std::max(lanes[0], std::fabs(v[i]));
+    return std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
+}
+
 constexpr bool isOscillator(int model) { return model <= VoiceModel::Pair; }
 constexpr bool isModal(int model) { return model >= VoiceModel::Membrane && model <= VoiceModel::Bell; }
 
@@ -339,7 +351,7 @@ bool DrumVoice::renderChunk(float* out, int frames) {
     if (values[LayerRow::Drive] > 0.0f) {
         const float gain = rates.driveGain;
         const float norm = rates.driveNorm;
-        for (int i = 0; i < sounding; ++i) u[i] = tanhFast(gain * u[i]) * norm;
+        for (int i = 0; i < sounding; ++i) u[i] = tanhFastLanes(gain * u[i]) * norm;
     }
     addToOutput<Model>(out, u, att, fading ? fade : nullptr, release, sounding);
     if (sounding == frames) return true;
@@ -437,12 +449,8 @@ void DrumVoice::addToOutput(float* out, const float* u, const float* att, const 
     if (fade != nullptr) {
         for (int i = 0; i < frames; ++i) v[i] = v[i] * fade[i] * release[i];
     }
-    float loudest = peak;
-    for (int i = 0; i < frames; ++i) {
-        out[i] += v[i];
-        loudest = std::max(loudest, std::fabs(v[i]));
-    }
-    peak = loudest;
+    for (int i = 0; i < frames; ++i) out[i] += v[i];
+    peak = loudestOf(v, frames, peak);
 }
 
 void DrumVoice::endSilentBlock(int frames) {

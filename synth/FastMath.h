@@ -55,13 +55,11 @@ inline float sinTurns(float x) {
     return a + a * a2 * p;
 }
 
-// 2^y for -126 <= y <= 126 (clamped): split into integer and a fraction in [-0.5, 0.5], the
-// Taylor series of e^(f ln 2) to the 7th power (truncation below 1e-8), exponent by bits.
-inline float exp2Fast(float y) {
-    y = selectFloat(y > -126.0f, y, -126.0f);   // NaN too
-    y = selectFloat(y > 126.0f, 126.0f, y);
-    // Rounded half away from 0 (the sign of -0 changes nothing here); copysign keeps the
-    // addition unconditional, so a loop over this vectorises.
+// 2^y for -126 <= y <= 126, y already in that range: split into integer and a fraction in
+// [-0.5, 0.5], the Taylor series of e^(f ln 2) to the 7th power (truncation below 1e-8),
+// exponent by bits. The rounding is half away from 0 (for -0 either way gives n = 0); copysign
+// keeps it free of branches, so loops over it vectorise.
+inline float exp2InRange(float y) {
     const int n = static_cast<int>(y + std::copysign(0.5f, y));
     const float f = (y - static_cast<float>(n)) * 0.6931471805599453f;
     // Estrin's scheme: the same series in three levels instead of an eight-step chain.
@@ -78,12 +76,30 @@ inline float exp2Fast(float y) {
     return p * scale;
 }
 
-// tanh(x) = 1 - 2 / (e^(2x) + 1), odd; NaN gives 0. |x| is limited to 20, where the formula
-// gives exactly 1 in float. Without branches, so a loop over it vectorises.
+// 2^y, clamped to -126 <= y <= 126 (NaN: -126).
+inline float exp2Fast(float y) {
+    if (!(y > -126.0f)) y = -126.0f;
+    if (y > 126.0f) y = 126.0f;
+    return exp2InRange(y);
+}
+
+// tanh(a) = 1 - 2 / (e^(2a) + 1) for 0 <= a <= 20 (at 20 the formula gives exactly 1 in float).
+inline float tanhOfMagnitude(float a) {
+    return 1.0f - 2.0f / (exp2InRange(2.8853900817779268f * a) + 1.0f);   // 2 log2(e) a
+}
+
+// tanh(x), odd; |x| above 20 is 1 in float anyway. NaN gives 0.
 // Tested to 3e-7 absolute against libm.
 inline float tanhFast(float x) {
+    const float a = std::fabs(x);
+    if (!(a < 20.0f)) return a >= 20.0f ? std::copysign(1.0f, x) : 0.0f;
+    return std::copysign(tanhOfMagnitude(a), x);
+}
+
+// tanhFast bit for bit, without branches: for loops the compiler vectorises (the selects of
+// a scalar call cost more than tanhFast's predictable branch).
+inline float tanhFastLanes(float x) {
     x = selectFloat(x == x, x, 0.0f);
     const float a = selectFloat(std::fabs(x) < 20.0f, std::fabs(x), 20.0f);
-    const float e = exp2Fast(2.8853900817779268f * a);   // 2 log2(e) |x|
-    return std::copysign(1.0f - 2.0f / (e + 1.0f), x);
+    return std::copysign(tanhOfMagnitude(a), x);
 }

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "synth/FastMath.h"
@@ -62,6 +64,25 @@ TEST(FastMath, TanhFastSaturatesExactlyAndMapsNanToZero) {
     EXPECT_EQ(zero, 0.0f);
     EXPECT_FALSE(std::signbit(zero));
     EXPECT_TRUE(std::signbit(tanhFast(-0.0f)));
+}
+
+// The branch-free form must give the same bits as tanhFast, saturation, NaN and -0 included.
+TEST(FastMath, TanhFastLanesIsTanhFastBitForBit) {
+    uint32_t bits = 1;
+    for (int i = 0; i < 2000000; ++i) {
+        bits = bits * 1664525u + 1013904223u;   // spread over every exponent and sign
+        float x;
+        std::memcpy(&x, &bits, sizeof x);
+        const float a = tanhFast(x);
+        const float b = tanhFastLanes(x);
+        ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << x;
+    }
+    for (float x : {0.0f, -0.0f, 19.999998f, 20.0f, -20.0f, std::numeric_limits<float>::infinity(),
+                    std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN()}) {
+        const float a = tanhFast(x);
+        const float b = tanhFastLanes(x);
+        EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << x;
+    }
 }
 
 TEST(FastMath, AdvancePhaseIsWrapPhaseOfTheSum) {
