@@ -387,17 +387,16 @@ void DrumVoice::synthesize(float* u, const float* att, int frames) {
     const float bodyLevel = values[LayerRow::Body];
     const float noiseLevel = values[LayerRow::Noise];
     const float snapLevel = values[LayerRow::Snap];
-    // A body that draws no random numbers and is multiplied by 0 only gives zeros: skipped.
-    // (Its sign could differ, which changes no sum that starts from +0.)
+    // A body that draws no random numbers and is multiplied by 0 gives only zeros: skipped. Only
+    // the signs of those zeros could differ, and no sum that starts from +0 shows them.
     const bool bodySounds = !(bodyLevel == 0.0f && Model <= VoiceModel::Bell);
     // Analog and FM keep only their phases here; their waveforms run as a pass afterwards.
     constexpr bool shapedLater = Model == VoiceModel::Analog || Model == VoiceModel::FM;
     BodyTrace trace;
     // -0 adds nothing to any sum: the stand-in where a stage is off.
+    float bodyAt[kChunkFrames];
     float noiseAt[kChunkFrames];
     float snapAt[kChunkFrames];
-
-    float bodyAt[kChunkFrames];
 
     if (sampleCount == 0) bodyEnv = noiseEnv = snapEnv = 1.0f;
     Run run = beginRun();
