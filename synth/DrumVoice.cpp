@@ -22,7 +22,6 @@ constexpr float kNoiseFloor = 0.00001f;
 constexpr float kSnapFloor = 0.0001f;
 constexpr double kSnapPulseSeconds = 0.00035;
 constexpr int kPitchUpdateInterval = 16;
-constexpr int kChunkFrames = DrumVoice::kChunkFrames;
 
 float clamp01(float x) { return std::clamp(x, 0.0f, 1.0f); }
 
