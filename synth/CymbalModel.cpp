@@ -60,8 +60,8 @@ void rotateByJitter(const float* jitter, const uint32_t* draws, float* pr, float
             c = sinQuarterTurn(selectFloat(ahead > 0.25f, 0.5f - ahead, ahead));
             s = sinQuarterTurn(turns);
         } else {
-            c = sinTurnsBranchless(turns + 0.25f);
-            s = sinTurnsBranchless(turns);
+            c = sinTurns(turns + 0.25f);
+            s = sinTurns(turns);
         }
         const float jr = c * pr[i] - s * pi[i];
         const float ji = s * pr[i] + c * pi[i];

@@ -25,6 +25,18 @@ constexpr int kPitchUpdateInterval = 16;
 
 float clamp01(float x) { return std::clamp(x, 0.0f, 1.0f); }
 
+// The largest |v[i]| and start, as four running maxima: a maximum does not depend on the order
+// of its operands (NaN is skipped either way), so the split only shortens the dependency chain.
+float loudestOf(const float* v, int frames, float start) {
+    float lanes[4] = {start, start, start, start};
+    int i = 0;
+    for (; i + 4 <= frames; i += 4) {
+        for (int k = 0; k < 4; ++k) lanes[k] = std::max(lanes[k], std::fabs(v[i + k]));
+    }
+    for (; i < frames; ++i) lanes[0] = std::max(lanes[0], std::fabs(v[i]));
+    return std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
+}
+
 constexpr bool isOscillator(int model) { return model <= VoiceModel::Pair; }
 constexpr bool isModal(int model) { return model >= VoiceModel::Membrane && model <= VoiceModel::Bell; }
 
@@ -179,8 +191,12 @@ void DrumVoice::updatePitch(double t) {
         pitchRatio = 1.0f;   // 2^(e * 0 / 12) for every envelope value e in [0, 1]
     } else {
         double e = std::exp(-t / std::max(0.001f, values[LayerRow::PitchTime]));
-        if (model == VoiceModel::Analog) e = std::pow(e, static_cast<double>(rates.bend));
-        pitchRatio = std::exp2(static_cast<float>(e) * semitones / 12.0f);
+        // pow(e, 1) is e itself: the default Spread skips the power.
+        if (model == VoiceModel::Analog && rates.bend != 1.0f) e = std::pow(e, static_cast<double>(rates.bend));
+        const float octaves = static_cast<float>(e) * semitones / 12.0f;
+        pitchRatio = std::exp2(octaves);
+        // 2^x rounds to 1 for |x| below 2^-26, and the envelope only falls from here on.
+        if (std::fabs(octaves) < 0x1p-27f) extra.pitchSettled = true;
     }
     // Once the envelope has settled the ratio repeats exactly, and so would everything below.
     if (pitchRatio == extra.tunedPitch) return;
@@ -219,40 +235,54 @@ float DrumVoice::clapEnvelope(double t) {
     return extra.clapEnv;
 }
 
-inline float DrumVoice::noise(double t, float att) {
-    const float env = noiseType == NoiseType::Clap ? clapEnvelope(t) : noiseEnv;
+inline float DrumVoice::noise(Run& run, double t, float att) {
+    const float env = noiseType == NoiseType::Clap ? clapEnvelope(t) : run.noiseEnv;
     if (!(env > kNoiseFloor)) return 0.0f;
-    const float w = drawRandom(rng);
-    const SvfOutput o = noiseFilter.tick(w);
+    const float w = drawRandom(run.rng);
+    const SvfOutput o = run.noiseFilter.tick(w);
     float n;
     switch (noiseType) {
         case NoiseType::Low: n = o.lp; break;
-        case NoiseType::High: n = w - noiseFilter.k * o.bp - o.lp; break;
-        default: n = noiseFilter.k * o.bp * (1.0f + 1.5f * values[LayerRow::NoiseReso]); break;
+        case NoiseType::High: n = w - run.noiseFilter.k * o.bp - o.lp; break;
+        default: n = run.noiseFilter.k * o.bp * (1.0f + 1.5f * values[LayerRow::NoiseReso]); break;
     }
     return n * env * values[LayerRow::Noise] * (model == VoiceModel::Tube ? 1.0f : att);
 }
 
-inline float DrumVoice::snap(double t) {
+inline float DrumVoice::snap(Run& run, double t) {
     const float pulse = t < kSnapPulseSeconds ? 1.0f : -0.4f;
-    const float x = 0.6f * drawRandom(rng) + 0.8f * pulse;
-    const SvfOutput o = snapFilter.tick(x);
-    const float s = snapFilter.k * o.bp * snapEnv * values[LayerRow::Snap] * 0.6f;
-    snapEnv *= rates.snapDecay;
+    const float x = 0.6f * drawRandom(run.rng) + 0.8f * pulse;
+    const SvfOutput o = run.snapFilter.tick(x);
+    const float s = run.snapFilter.k * o.bp * run.snapEnv * values[LayerRow::Snap] * 0.6f;
+    run.snapEnv *= rates.snapDecay;
     return s;
 }
 
+DrumVoice::Run DrumVoice::beginRun() const {
+    return {rng, bodyEnv, noiseEnv, snapEnv, phase, phase2, extra.auxEnv, noiseFilter, snapFilter};
+}
+
+void DrumVoice::endRun(const Run& run) {
+    rng = run.rng;
+    bodyEnv = run.bodyEnv;
+    noiseEnv = run.noiseEnv;
+    snapEnv = run.snapEnv;
+    phase = run.phase;
+    phase2 = run.phase2;
+    extra.auxEnv = run.auxEnv;
+    noiseFilter = run.noiseFilter;
+    snapFilter = run.snapFilter;
+}
+
 template <int Model>
-inline float DrumVoice::body(float att) {
+inline float DrumVoice::body(Run& run, float att, bool firstSample) {
     const float f = values[LayerRow::Tune] * pitchRatio;
-    if constexpr (Model == VoiceModel::Analog) return analogBody(f);
-    if constexpr (Model == VoiceModel::FM) return fmBody(f);
-    if constexpr (Model == VoiceModel::Metal) return metalBody(f);
-    if constexpr (Model == VoiceModel::Pair) return pairBody(f);
-    if constexpr (Model == VoiceModel::Tube) return tubeBody(att);
+    if constexpr (Model == VoiceModel::Metal) return metalBody(run, f);
+    if constexpr (Model == VoiceModel::Pair) return pairBody(run, f);
+    if constexpr (Model == VoiceModel::Tube) return tubeBody(run, att);
     if constexpr (Model == VoiceModel::String) return stringBody();
     if constexpr (Model == VoiceModel::Cymbal) return att * cymbal.nextSample();
-    if constexpr (isModal(Model)) return modalBody();
+    if constexpr (isModal(Model)) return modalBody(firstSample);
 }
 
 bool DrumVoice::render(float* out, int frames) {
@@ -280,60 +310,145 @@ bool DrumVoice::render(float* out, int frames) {
 
 template <int Model>
 bool DrumVoice::renderFrames(float* out, int frames) {
-    const double dt = 1.0 / static_cast<double>(sampleRate);
+    for (int done = 0; done < frames; done += kChunkFrames) {
+        if (!renderChunk<Model>(out + done, std::min(kChunkFrames, frames - done))) return false;
+    }
+    endSilentBlock(frames);
+    return active;
+}
+
+void DrumVoice::rampAttack(float* att, int frames) const {
     const float attack = values[LayerRow::Attack];
-    const bool ramps = attack > 0.0005f;
-    const float bodyLevel = values[LayerRow::Body];
-    const float noiseLevel = values[LayerRow::Noise];
-    const float snapLevel = values[LayerRow::Snap];
-    const float drive = values[LayerRow::Drive];
-
+    const double dt = 1.0 / static_cast<double>(sampleRate);
+    const double first = static_cast<double>(static_cast<int64_t>(sampleCount));
+    // Once t reaches Attack, t / Attack is at least 1 and the ramp is over.
+    if (!(attack > 0.0005f) || first * dt >= attack) {
+        std::fill(att, att + frames, 1.0f);
+        return;
+    }
     for (int i = 0; i < frames; ++i) {
-        // Through a signed count (exact below 2^63): one conversion instruction instead of a branch.
-        const double t = static_cast<double>(static_cast<int64_t>(sampleCount)) * dt;
-        const int c = pitchCounter;
-        pitchCounter = c - 1;
-        if (c <= 0) {
-            pitchCounter = kPitchUpdateInterval - 1;
-            updatePitch(t);
-        }
-        const float att = ramps ? std::min(static_cast<float>(t / attack), 1.0f) : 1.0f;
-        if (sampleCount == 0) bodyEnv = noiseEnv = snapEnv = 1.0f;
+        const double t = (first + static_cast<double>(i)) * dt;   // exact counts below 2^53
+        att[i] = std::min(static_cast<float>(t / attack), 1.0f);
+    }
+}
 
-        float u = body<Model>(att) * bodyLevel;
-        if (noiseLevel > 0.0f) u += noise(t, att);
-        if (snapLevel > 0.0f && snapEnv > kSnapFloor) u += snap(t);
-        if (drive > 0.0f) u = tanhFast(rates.driveGain * u) * rates.driveNorm;
-        u *= isOscillator(Model) ? amp * att : amp;
+// The per-sample steps as passes over small arrays: only the true recurrences run sample by
+// sample, the drive and the final gains run over the whole chunk (and vectorise).
+template <int Model>
+bool DrumVoice::renderChunk(float* out, int frames) {
+    float att[kChunkFrames] = {};   // all set by rampAttack; the braces only quiet a false warning
+    float u[kChunkFrames];
+    float fade[kChunkFrames];
+    float release[kChunkFrames];
+    const bool fading = fadeStep > 0.0f || releaseFactor < 1.0f;
+    const int sounding = fading ? stepFadeAndRelease(fade, release, frames) : frames;
+    // The sample on which a fade ends is still synthesised, as the Cymbal's jitter generator
+    // runs on into the next note.
+    const int synthesized = std::min(sounding + 1, frames);
+    rampAttack(att, synthesized);
+    synthesize<Model>(u, att, synthesized);
+    if (values[LayerRow::Drive] > 0.0f) {
+        const float gain = rates.driveGain;
+        const float norm = rates.driveNorm;
+        for (int i = 0; i < sounding; ++i) u[i] = tanhFastLanes(gain * u[i]) * norm;
+    }
+    addToOutput<Model>(out, u, att, fading ? fade : nullptr, release, sounding);
+    if (sounding == frames) return true;
+    active = false;
+    return false;
+}
 
+// The choke fade and release gains of the next frames (1 where the stage is off); returns how
+// many samples sound before one of them ends the voice (frames when neither does).
+int DrumVoice::stepFadeAndRelease(float* fade, float* release, int frames) {
+    for (int i = 0; i < frames; ++i) {
+        fade[i] = 1.0f;
+        release[i] = 1.0f;
         if (fadeStep > 0.0f) {
             fadeGain -= fadeStep;
-            if (fadeGain <= 0.0f) {
-                active = false;
-                return false;
-            }
-            u *= fadeGain;
+            if (fadeGain <= 0.0f) return i;
+            fade[i] = fadeGain;
         }
         if (releaseFactor < 1.0f) {
             const float g = releaseGain;
             releaseGain = g * releaseFactor;
-            if (releaseGain < kReleaseEnd) {
-                active = false;
-                return false;
-            }
-            u *= g;
+            if (releaseGain < kReleaseEnd) return i;
+            release[i] = g;
         }
-        out[i] += u;
-
-        if (t >= attack) {
-            bodyEnv *= rates.bodyDecay;
-            noiseEnv *= rates.noiseDecay;
-        }
-        peak = std::max(peak, std::fabs(u));
-        ++sampleCount;
     }
-    endSilentBlock(frames);
-    return active;
+    return frames;
+}
+
+template <int Model>
+void DrumVoice::synthesize(float* u, const float* att, int frames) {
+    const double dt = 1.0 / static_cast<double>(sampleRate);
+    const float attack = values[LayerRow::Attack];
+    const float bodyLevel = values[LayerRow::Body];
+    const float noiseLevel = values[LayerRow::Noise];
+    const float snapLevel = values[LayerRow::Snap];
+    // A body that draws no random numbers and is multiplied by 0 gives only zeros: skipped. Only
+    // the signs of those zeros could differ, and no sum that starts from +0 shows them.
+    const bool bodySounds = !(bodyLevel == 0.0f && Model <= VoiceModel::Bell);
+    // Analog and FM keep only their phases here; their waveforms run as a pass afterwards.
+    constexpr bool shapedLater = Model == VoiceModel::Analog || Model == VoiceModel::FM;
+    BodyTrace trace;
+    // -0 adds nothing to any sum: the stand-in where a stage is off.
+    float bodyAt[kChunkFrames];
+    float noiseAt[kChunkFrames];
+    float snapAt[kChunkFrames];
+
+    if (sampleCount == 0) bodyEnv = noiseEnv = snapEnv = 1.0f;
+    Run run = beginRun();
+    double count = static_cast<double>(static_cast<int64_t>(sampleCount));
+    // Runs between pitch updates: the loop inside calls nothing, so the state stays in registers.
+    for (int i = 0; i < frames;) {
+        if (pitchCounter <= 0) {
+            pitchCounter = kPitchUpdateInterval;
+            if (!extra.pitchSettled) updatePitch(count * dt);
+        }
+        const int end = i + std::min(frames - i, static_cast<int>(pitchCounter));
+        pitchCounter -= end - i;
+        for (; i < end; ++i) {
+            const double t = count * dt;
+            const bool firstSample = count == 0.0;
+            count += 1.0;
+            if constexpr (shapedLater) {
+                if (bodySounds) traceBody<Model>(run, trace, i);
+            } else {
+                bodyAt[i] = bodySounds ? body<Model>(run, att[i], firstSample) * bodyLevel : -0.0f;
+            }
+            noiseAt[i] = noiseLevel > 0.0f ? noise(run, t, att[i]) : -0.0f;
+            snapAt[i] = snapLevel > 0.0f && run.snapEnv > kSnapFloor ? snap(run, t) : -0.0f;
+            if (t >= attack) {
+                run.bodyEnv *= rates.bodyDecay;
+                run.noiseEnv *= rates.noiseDecay;
+            }
+        }
+    }
+    endRun(run);
+    sampleCount += static_cast<uint64_t>(frames);
+
+    if constexpr (shapedLater) {
+        if (bodySounds) {
+            shapeBody<Model>(trace, bodyAt, frames);
+            for (int i = 0; i < frames; ++i) bodyAt[i] *= bodyLevel;
+        } else {
+            std::fill(bodyAt, bodyAt + frames, -0.0f);
+        }
+    }
+    for (int i = 0; i < frames; ++i) u[i] = (bodyAt[i] + noiseAt[i]) + snapAt[i];
+}
+
+template <int Model>
+void DrumVoice::addToOutput(float* out, const float* u, const float* att, const float* fade, const float* release,
+                            int frames) {
+    float v[kChunkFrames];
+    for (int i = 0; i < frames; ++i) v[i] = u[i] * (isOscillator(Model) ? amp * att[i] : amp);
+    if (fade != nullptr) {
+        for (int i = 0; i < frames; ++i) v[i] = v[i] * fade[i] * release[i];
+    }
+    for (int i = 0; i < frames; ++i) out[i] += v[i];
+    peak = loudestOf(v, frames, peak);
 }
 
 void DrumVoice::endSilentBlock(int frames) {

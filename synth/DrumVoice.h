@@ -33,6 +33,8 @@ public:
                int layerIndex, int startCount, uint64_t voiceSerial);
     // Adds the next frames into out; false once the voice has ended (or was not active).
     bool render(float* out, int frames);
+    // render works through a call in chunks of at most this many frames.
+    static constexpr int kChunkFrames = 64;
     // Note-off or end of a gate: a 60 dB fall over a time from the decays. Voices with an Attack
     // above 0.1 s ignore it, as does a voice already releasing.
     void startRelease();
@@ -104,6 +106,7 @@ private:
         float stringGain = 0.0f;    // loop gain per pass, set with the pitch
         float stringTarget = 2.0f;  // delay the String glides to, set with the pitch
         float tunedPitch = -1.0f;   // pitch ratio the modes or the String were last tuned to
+        bool pitchSettled = false;  // the envelope is too small to move the ratio from 1 again
     };
 
     void computeRates();
@@ -116,19 +119,51 @@ private:
     void initCymbal(float tuneAsGiven, float spreadAsGiven, float velocity);
     void updatePitch(double t);
     void updateModeCoefficients(float pitch);
+    // The state of the stages most models share, in locals while a chunk is synthesised.
+    struct Run {
+        uint32_t rng;
+        float bodyEnv;
+        float noiseEnv;
+        float snapEnv;
+        float phase;
+        float phase2;
+        float auxEnv;
+        Svf noiseFilter;
+        Svf snapFilter;
+    };
+    Run beginRun() const;
+    void endRun(const Run& run);
+    // Per-sample values of a body whose waveform runs as a pass over the chunk.
+    struct BodyTrace {
+        float phase[kChunkFrames];
+        float phase2[kChunkFrames];
+        float aux[kChunkFrames];
+        float env[kChunkFrames];
+    };
     template <int Model>
     bool renderFrames(float* out, int frames);
     template <int Model>
-    float body(float att);
-    float analogBody(float f);
-    float fmBody(float f);
-    float metalBody(float f);
-    float pairBody(float f);
-    float modalBody();
-    float tubeBody(float att);
+    bool renderChunk(float* out, int frames);
+    void rampAttack(float* att, int frames) const;
+    template <int Model>
+    void synthesize(float* u, const float* att, int frames);
+    int stepFadeAndRelease(float* fade, float* release, int frames);
+    template <int Model>
+    void addToOutput(float* out, const float* u, const float* att, const float* fade, const float* release,
+                     int frames);
+    template <int Model>
+    float body(Run& run, float att, bool firstSample);
+    template <int Model>
+    void traceBody(Run& run, BodyTrace& trace, int i);
+    template <int Model>
+    void shapeBody(const BodyTrace& trace, float* u, int frames) const;
+    float metalBody(Run& run, float f);
+    float pairBody(Run& run, float f);
+    float modalBody(bool struck);
+    float tubeBody(Run& run, float att);
     float stringBody();
-    float noise(double t, float att);
-    float snap(double t);
+    float noise(Run& run, double t, float att);
+    float snap(Run& run, double t);
     float clapEnvelope(double t);
     void endSilentBlock(int frames);
 

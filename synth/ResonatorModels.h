@@ -5,14 +5,14 @@
 #include "synth/VoiceRandom.h"
 
 // Struck once on the first sample, then ringing freely.
-inline float DrumVoice::modalBody() {
+inline float DrumVoice::modalBody(bool struck) {
     static constexpr float kNoInput[kMaxModes] = {};
-    return modes.tick(sampleCount == 0 ? modes.gain : kNoInput);
+    return modes.tick(struck ? modes.gain : kNoInput);
 }
 
 // Breath noise through odd-harmonic resonances; the breath follows the noise envelope.
-inline float DrumVoice::tubeBody(float att) {
-    const float e = drawRandom(rng) * noiseEnv * att;
+inline float DrumVoice::tubeBody(Run& run, float att) {
+    const float e = drawRandom(run.rng) * run.noiseEnv * att;
     float input[kMaxModes];
     for (int k = 0; k < kMaxModes; ++k) input[k] = e * modes.gain[k] * modes.weight[k];
     return modes.tick(input) + 0.15f * values[LayerRow::Char] * e;

@@ -55,32 +55,71 @@ TEST(FastMath, NonFiniteAndHugeInputsStayBounded) {
     EXPECT_FLOAT_EQ(wrapPhase(-0.25f), 0.75f);
 }
 
-// The vectorisable sines stand in for sinTurns where results must not change: same bits.
-TEST(FastMath, BranchlessAndQuarterTurnSinesGiveSinTurnsBitForBit) {
+// The cymbal calls the quarter-turn polynomial directly where its turns are already reduced:
+// sinTurns must leave such turns as they are.
+TEST(FastMath, QuarterTurnSineIsSinTurnsWithinAQuarterTurn) {
     const auto bitsOf = [](float x) {
         uint32_t b;
         std::memcpy(&b, &x, sizeof b);
         return b;
     };
-    int branchlessDiffer = 0, quarterDiffer = 0;
-    // Every 997th float from 0 to 2^26 (past which a float holds whole turns only), both signs.
-    for (uint32_t bits = 0; bits < 0x4c800000u; bits += 997u) {
+    int quarterDiffer = 0;
+    // Every 997th float from 0 to 0.25, both signs.
+    for (uint32_t bits = 0; bits <= 0x3e800000u; bits += 997u) {
         for (uint32_t sign : {0u, 0x80000000u}) {
             const uint32_t b = bits | sign;
             float x;
             std::memcpy(&x, &b, sizeof x);
-            branchlessDiffer += bitsOf(sinTurnsBranchless(x)) != bitsOf(sinTurns(x)) ? 1 : 0;
-            if (std::fabs(x) <= 0.25f) quarterDiffer += bitsOf(sinQuarterTurn(x)) != bitsOf(sinTurns(x)) ? 1 : 0;
+            quarterDiffer += bitsOf(sinQuarterTurn(x)) != bitsOf(sinTurns(x)) ? 1 : 0;
         }
     }
-    EXPECT_EQ(branchlessDiffer, 0);
     EXPECT_EQ(quarterDiffer, 0);
-    const float edges[] = {0.25f, -0.25f, 0.5f, -0.5f, 1.0f, 0.75f, 1e9f, -1e9f, 3e38f, 2.5e9f,
-                           std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                           -std::numeric_limits<float>::infinity()};
-    for (float x : edges) EXPECT_EQ(bitsOf(sinTurnsBranchless(x)), bitsOf(sinTurns(x))) << x;
+    for (float x : {0.25f, -0.25f}) EXPECT_EQ(bitsOf(sinQuarterTurn(x)), bitsOf(sinTurns(x))) << x;
     EXPECT_EQ(bitsOf(selectFloat(true, -0.0f, 1.0f)), bitsOf(-0.0f));
     EXPECT_EQ(selectFloat(false, -0.0f, 1.0f), 1.0f);
+}
+
+TEST(FastMath, TanhFastSaturatesExactlyAndMapsNanToZero) {
+    for (float x : {20.0f, 25.0f, 1e30f, std::numeric_limits<float>::infinity()}) {
+        EXPECT_EQ(tanhFast(x), 1.0f) << x;
+        EXPECT_EQ(tanhFast(-x), -1.0f) << x;
+    }
+    const float zero = tanhFast(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(zero, 0.0f);
+    EXPECT_FALSE(std::signbit(zero));
+    EXPECT_TRUE(std::signbit(tanhFast(-0.0f)));
+}
+
+// The branch-free form must give the same bits as tanhFast, saturation, NaN and -0 included.
+TEST(FastMath, TanhFastLanesIsTanhFastBitForBit) {
+    uint32_t bits = 1;
+    for (int i = 0; i < 2000000; ++i) {
+        bits = bits * 1664525u + 1013904223u;   // spread over every exponent and sign
+        float x;
+        std::memcpy(&x, &bits, sizeof x);
+        const float a = tanhFast(x);
+        const float b = tanhFastLanes(x);
+        ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << x;
+    }
+    for (float x : {0.0f, -0.0f, 19.999998f, 20.0f, -20.0f, std::numeric_limits<float>::infinity(),
+                    std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN()}) {
+        const float a = tanhFast(x);
+        const float b = tanhFastLanes(x);
+        EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << x;
+    }
+}
+
+TEST(FastMath, AdvancePhaseIsWrapPhaseOfTheSum) {
+    const float phases[] = {0.0f, 1e-7f, 0.25f, 0.5f, 0.99999994f, 1.0f, -0.3f, 5.5f};
+    const float steps[] = {0.0f, 1e-9f, 6e-8f, 0.001f, 0.3f, 0.5f, 0.99999994f, 1.0f, 1.5f, 3.25f, -0.2f, 2e9f,
+                           std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()};
+    for (float p : phases) {
+        for (float s : steps) {
+            const float want = wrapPhase(p + s);
+            const float got = advancePhase(p, s);
+            EXPECT_TRUE(got == want && std::signbit(got) == std::signbit(want)) << p << " + " << s;
+        }
+    }
 }
 
 }  // namespace

@@ -135,6 +135,36 @@ TEST(VoiceStages, SameSamplesForAnyBlockSizeAndEveryModel) {
     }
 }
 
+// Calls longer than the voice's internal chunk, a Body of 0 (whose body is skipped) and a
+// choke that ends the voice inside a call: the next note must not depend on the call sizes
+// either (the Cymbal's jitter runs on from note to note; choke times sweep its hop).
+TEST(VoiceStages, LongCallsAndEndingCallsMatchSingleSamples) {
+    for (int model = 0; model < VoiceModel::Count; ++model) {
+        const int chokes = model == VoiceModel::Cymbal ? 48 : 1;
+        for (int choke = 0; choke < chokes; ++choke) {
+            const float body = choke % 2 == 0 ? 1.0f : 0.0f;
+            const LayerValues v = layerWith(model, {{LayerRow::Noise, 0.4f}, {LayerRow::Snap, 0.5f},
+                                                    {LayerRow::Drive, 0.3f}, {LayerRow::Body, body},
+                                                    {LayerRow::Pitch, 12.0f}, {LayerRow::Attack, 0.003f}});
+            std::vector<float> notes[2];
+            const int blocks[2] = {1, 1000};
+            for (int k = 0; k < 2; ++k) {
+                VoiceRig rig;
+                rig.start(v);
+                notes[k] = rig.render(0.02f + 13.0f * static_cast<float>(choke) / kRate, blocks[k]);
+                rig.voice->fadeStep = 1.0f / (kRate * 0.004f);
+                const std::vector<float> fade = rig.render(0.03f, blocks[k]);
+                notes[k].insert(notes[k].end(), fade.begin(), fade.end());
+                ASSERT_FALSE(rig.voice->active) << model;
+                rig.start(v, 0.7f, 2);
+                const std::vector<float> next = rig.render(0.05f, blocks[k]);
+                notes[k].insert(notes[k].end(), next.begin(), next.end());
+            }
+            ASSERT_EQ(notes[0], notes[1]) << model << " choke " << choke;
+        }
+    }
+}
+
 TEST(VoiceStages, RandomStreamComesFromTheStartCountAlone) {
     const LayerValues v = layerWith(VoiceModel::Membrane, {{LayerRow::Noise, 0.5f}, {LayerRow::Vary, 1.0f}});
     EXPECT_EQ(renderLayer(v, 0.05f, kRate, 1.0f, 64, 7), renderLayer(v, 0.05f, kRate, 1.0f, 64, 7));
