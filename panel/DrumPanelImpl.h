@@ -167,7 +167,12 @@ public:
     std::string kitsFolder() const;
     std::string soundsFolder() const;
     std::string saveKitToLibrary(const DrumKit& kitToSave, const std::string& category);
+    // "category/name" as typed: split at the last slash or backslash, both trimmed of spaces,
+    // further slashes in the category made blanks.
+    static void splitCategoryAndName(const std::string& text, std::string& category, std::string& name);
     void showGrooveMenu();
+    // The groove menu items of one genre: stand-alone grooves and a submenu per style.
+    static std::vector<MenuItem> addGrooveItems(int currentGrooveId, int genre);
     int findFirstGrooveOfKit() const;
     std::wstring flairCellText(int cell) const;
     void cycleFlairCell(int cell, int direction);

@@ -21,4 +21,14 @@ void DrumPanelImpl::checkUndo() {}
 
 void DrumPanelImpl::renderWaveform() { waveformDue = false; }
 
-void DrumPanelImpl::openFile(const std::string&, bool) {}
+// Opens the value box 4 logical pixels inside r, as the text entry will.
+void DrumPanelImpl::beginTextEntry(int mode, const std::wstring& text, const LogicalRect& r) {
+    textEditMode = mode;
+    if (window) {
+        window->beginTextEdit(text, static_cast<int>(uiScale * (r.x + 4)), static_cast<int>(uiScale * (r.y + 4)),
+                              static_cast<int>(uiScale * (r.width - 8)), static_cast<int>(uiScale * (r.height - 8)));
+    }
+}
+
+// Undo history is not kept yet: nothing to step through.
+void DrumPanelImpl::stepUndo(std::vector<DrumKit>&, std::vector<DrumKit>&) {}
