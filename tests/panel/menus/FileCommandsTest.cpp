@@ -119,14 +119,14 @@ TEST_F(FileCommands, ABundleFillsItsCategoryReplacingKitsOfTheSameNames) {
 TEST_F(FileCommands, KitTextsOpenAsKitsSoundTextsAndOtherFilesAreRefused) {
     open();
     const std::string kitText = scratch.text("kit.txt");
-    writeText(kitText, writeKitText(namedKit("Texted")) + "\r\n");
+    writeText(u8path(kitText), writeKitText(namedKit("Texted")) + "\r\n");
     panel->openFile(kitText, false);
     EXPECT_STREQ(host.engine.kit.name, "Texted");
 
     const std::string soundText = scratch.text("sound.txt");
-    writeText(soundText, writeSoundText(buildBuiltinKit(0).pads[0]));
+    writeText(u8path(soundText), writeSoundText(buildBuiltinKit(0).pads[0]));
     const std::string junk = scratch.text("junk.tumbrello");
-    writeText(junk, "hello");
+    writeText(u8path(junk), "hello");
     panel->openFile(soundText, false);
     drop(junk);
     const std::wstring refused = L"This file is not a Tumbrello kit, category or sound.";
@@ -177,7 +177,7 @@ TEST_F(FileCommands, PathsThatNameNoFileAndOversizedFilesAreNotRead) {
     std::string text = writeKitText(namedKit("Padded"));
     text.append(kMaxKitFileBytes, ' ');
     const std::string big = scratch.text("Downloads/big.txt");
-    writeText(big, text);
+    writeText(u8path(big), text);
     drop(big);
     EXPECT_EQ(window->messages, std::vector<std::wstring>{L"This file is not a Tumbrello kit, category or sound."});
     EXPECT_STREQ(host.engine.kit.name, "Empty");
