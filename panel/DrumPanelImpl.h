@@ -164,8 +164,11 @@ public:
     // --- Menus and file commands -------------------------------------------------------------
     void showKitMenu();
     int currentBuiltinIndex() const;
+    // Documents/Tumbrello/Kits and .../Sounds; "" when the platform gives no Documents folder,
+    // which callers treat as a failure (never a path at the root of a drive).
     std::string kitsFolder() const;
     std::string soundsFolder() const;
+    // The path written, "" when nothing was (no Documents folder, or the write failed).
     std::string saveKitToLibrary(const DrumKit& kitToSave, const std::string& category);
     // "category/name" as typed: split at the last slash or backslash, both trimmed of spaces,
     // further slashes in the category made blanks.

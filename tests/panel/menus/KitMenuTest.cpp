@@ -258,6 +258,19 @@ TEST_F(KitMenu, AHostClosingThePanelDuringTheMenuLeavesTheKitAlone) {
     EXPECT_TRUE(host.calls.empty());
 }
 
+TEST(KitMenuTree, ShowsTheFirst2000KitsOfALargerLibrary) {
+    KitMenuView view;
+    view.kitName = "Kit 2100";
+    for (int i = 0; i < 2500; ++i) view.listing.push_back({"x", "Kit " + std::to_string(i), ""});
+    const std::vector<MenuItem> menu = buildKitMenu(view);
+    const std::vector<MenuItem>& myKits = menu[2].children;
+    ASSERT_EQ(myKits.size(), 2002u);
+    EXPECT_EQ(myKits[1999].id, 2999);
+    EXPECT_EQ(myKits[1999].text, L"Kit 1999");
+    EXPECT_TRUE(myKits[2000].separator);
+    EXPECT_EQ(findMenuItem(menu, 3100), nullptr);
+}
+
 TEST(SplitCategoryAndName, SplitsAtTheLastSlashAndTrimsSpaces) {
     struct Case {
         const char* text;
