@@ -217,3 +217,27 @@ TEST_F(FlairCells, WithNoGrooveTheFirstClickLoadsTheKitsFirstGroove) {
 }
 
 }  // namespace
+
+namespace {
+
+// The kit, groove and pad menus do not depend on the host: the same trees on every kind.
+class MenusOnEveryHost : public MenuFixture {};
+
+TEST_F(MenusOnEveryHost, KitGrooveAndPadMenusOfTheDefaultKit) {
+    for (HostKind kind : {HostKind::Standalone, HostKind::Vst3Like, HostKind::FlLike}) {
+        configureHost(host, kind);
+        open();
+        panel->showKitMenu();
+        expectGolden("kit_menu_default", dumpMenu(lastMenu()));
+        panel->showGrooveMenu();
+        expectGolden("groove_menu_default_top", dumpMenu(withoutSubmenus(lastMenu())));
+        EXPECT_TRUE(findMenuItem(lastMenu(), GrooveMenuId::NoGroove)->checked);
+        int submenus = 0;
+        EXPECT_EQ(countItems(lastMenu(), submenus), 13 + static_cast<int>(grooveTable().size()));
+        panel->showPadMenu(0, 0);
+        expectGolden("pad_menu_empty_pad", dumpMenu(lastMenu()));
+        expectNoLockHeld();
+    }
+}
+
+}  // namespace
