@@ -19,8 +19,6 @@ void DrumPanelImpl::commitTextEdit(bool) {
 
 void DrumPanelImpl::checkUndo() {}
 
-void DrumPanelImpl::renderWaveform() { waveformDue = false; }
-
 // Opens the value box 4 logical pixels inside r, as the text entry will.
 void DrumPanelImpl::beginTextEntry(int mode, const std::wstring& text, const LogicalRect& r) {
     textEditMode = mode;
