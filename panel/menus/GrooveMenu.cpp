@@ -114,14 +114,11 @@ std::vector<MenuItem> buildGrooveMenu(const GrooveMenuView& view) {
         for (MenuItem& item : own) menu.push_back(std::move(item));
         menu.push_back(menuSeparator());
     }
-    for (int m = 0; m < kBuiltinKitCount; ++m) {
-        const int row = builtinKitByNumber(m);
-        if (m > 0 && builtinKits[builtinKitByNumber(m - 1)].category != builtinKits[row].category) {
-            menu.push_back(menuSeparator());
-        }
-        if (row == view.builtinRow) continue;
+    forEachBuiltinKit([&](int row, bool newKind) {
+        if (newKind) menu.push_back(menuSeparator());
+        if (row == view.builtinRow) return;
         menu.push_back(submenu(decodeUtf8(builtinKits[row].name), DrumPanelImpl::addGrooveItems(view.grooveId, row)));
-    }
+    });
     return menu;
 }
 

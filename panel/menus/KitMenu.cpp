@@ -54,23 +54,57 @@ DrumKit engineKitCopy(DrumEngine& engine) {
     return engine.kit;
 }
 
+
+// "Share this category (one file)": every kit of the category, not only those the menu showed.
+void shareCategory(DrumPanelImpl& panel, const std::vector<LibraryEntry>& listing, const std::string& category) {
+    std::vector<std::string> paths;
+    for (const LibraryEntry& entry : listing) {
+        if (entry.category == category) paths.push_back(entry.path);
+    }
+    const std::string documents = getDocumentsFolder();
+    const std::string bundle = documents.empty() ? std::string()
+        : documents + "/Tumbrello/Shared/" + sanitizeFileName(category.c_str()) + ".tumbrello";
+    if (!bundle.empty() && writeCategoryBundle(bundle, category, paths)) {
+        showInExplorer(withBackslashes(bundle));
+        return;
+    }
+    panel.runModal([&] { panel.window->showMessage(L"The category could not be written to Documents/Tumbrello/Shared."); });
+}
+
+// "Save this kit here": the kit as an own kit in the category folder.
+void saveKitHere(DrumPanelImpl& panel, const std::string& category) {
+    DrumKit copy = engineKitCopy(*panel.engine);
+    copy.category = 2;
+    if (panel.saveKitToLibrary(copy, category).empty()) {
+        if (!panel.runModal([&] { panel.window->showMessage(L"The kit could not be saved there."); })) return;
+    } else {
+        {
+            std::lock_guard<std::mutex> hold(panel.engine->lock);
+            panel.engine->kit.category = 2;
+        }
+        panel.libraryCategory = storedCategory(category);
+    }
+    panel.onKitChanged();
+}
+
 }  // namespace
 
 std::vector<MenuItem> buildKitMenu(const KitMenuView& view) {
     std::vector<MenuItem> drumKits;
     std::vector<MenuItem> percussionKits;
-    for (int k = 0; k < kBuiltinKitCount; ++k) {
-        const int row = builtinKitByNumber(k);
+    forEachBuiltinKit([&](int row, bool) {
         MenuItem item = menuItem(KitMenuId::FirstBuiltin + row, decodeUtf8(builtinKits[row].name),
                                  row == view.builtinRow);
         (builtinKits[row].category == 0 ? drumKits : percussionKits).push_back(std::move(item));
-    }
-    std::vector<MenuItem> menu;
-    menu.push_back(submenu(L"Drum kits", std::move(drumKits)));
-    menu.push_back(submenu(L"Percussion kits", std::move(percussionKits)));
-    menu.push_back(submenu(L"My kits", myKitsItems(view)));
-    // Only the built-in kits' headers may show a check; the top level never does.
-    for (MenuItem& header : menu) header.checked = false;
+    });
+    // The top level never shows a check: its three headers are plain.
+    std::vector<MenuItem> menu(3);
+    menu[0].text = L"Drum kits";
+    menu[0].children = std::move(drumKits);
+    menu[1].text = L"Percussion kits";
+    menu[1].children = std::move(percussionKits);
+    menu[2].text = L"My kits";
+    menu[2].children = myKitsItems(view);
     menu.push_back(menuSeparator());
     menu.push_back(menuItem(KitMenuId::SaveAs, L"Save kit as..."));
     menu.push_back(menuItem(KitMenuId::OpenFile, L"Open a kit file..."));
@@ -109,34 +143,8 @@ void DrumPanelImpl::showKitMenu() {
     if (g >= KitMenuId::FirstFolderCommand) {
         const std::size_t c = static_cast<std::size_t>(g - KitMenuId::FirstFolderCommand) / 2 + 1;
         if (c > view.folders.size()) return;
-        const std::string& category = view.folders[c - 1];
-        if (g % 2 == 1) {
-            std::vector<std::string> paths;
-            for (const LibraryEntry& entry : view.listing) {
-                if (entry.category == category) paths.push_back(entry.path);
-            }
-            const std::string documents = getDocumentsFolder();
-            const std::string bundle = documents.empty() ? std::string()
-                : documents + "/Tumbrello/Shared/" + sanitizeFileName(category.c_str()) + ".tumbrello";
-            if (!bundle.empty() && writeCategoryBundle(bundle, category, paths)) {
-                showInExplorer(withBackslashes(bundle));
-            } else {
-                runModal([&] { window->showMessage(L"The category could not be written to Documents/Tumbrello/Shared."); });
-            }
-            return;
-        }
-        DrumKit copy = engineKitCopy(*engine);
-        copy.category = 2;
-        if (saveKitToLibrary(copy, category).empty()) {
-            if (!runModal([&] { window->showMessage(L"The kit could not be saved there."); })) return;
-        } else {
-            {
-                std::lock_guard<std::mutex> hold(engine->lock);
-                engine->kit.category = 2;
-            }
-            libraryCategory = storedCategory(category);
-        }
-        onKitChanged();
+        if (g % 2 == 1) shareCategory(*this, view.listing, view.folders[c - 1]);
+        else saveKitHere(*this, view.folders[c - 1]);
         return;
     }
     if (g >= KitMenuId::FirstEntry && static_cast<std::size_t>(g - KitMenuId::FirstEntry) < view.listing.size()) {

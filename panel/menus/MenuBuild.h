@@ -2,6 +2,7 @@
 // popup menus and for tests and benchmarks that look at them.
 #pragma once
 
+#include "engine/BuiltinKits.h"
 #include "library/LibraryScan.h"
 #include "winpanel/MenuItem.h"
 
@@ -37,6 +38,17 @@ inline MenuItem submenu(std::wstring text, std::vector<MenuItem> children) {
     for (const MenuItem& child : children) item.checked = item.checked || child.checked;
     item.children = std::move(children);
     return item;
+}
+
+// The built-in kits in kit-number order (drum kits, then percussion kits): visit(row, newKind),
+// newKind true for the first percussion kit, where the menus put a separator.
+template <class Visit>
+void forEachBuiltinKit(Visit&& visit) {
+    for (int m = 0; m < kBuiltinKitCount; ++m) {
+        const int row = builtinKitByNumber(m);
+        const bool newKind = m > 0 && builtinKits[builtinKitByNumber(m - 1)].category != builtinKits[row].category;
+        visit(row, newKind);
+    }
 }
 
 // The shell takes paths with backslashes only.

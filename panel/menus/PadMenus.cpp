@@ -58,25 +58,19 @@ std::vector<MenuItem> mySoundsItems(const std::vector<LibraryEntry>& listing) {
 
 std::vector<MenuItem> kitSoundItems() {
     std::vector<MenuItem> items;
-    for (int m = 0; m < kBuiltinKitCount; ++m) {
-        const int row = builtinKitByNumber(m);
-        if (m > 0 && builtinKits[builtinKitByNumber(m - 1)].category != builtinKits[row].category) {
-            items.push_back(menuSeparator());
-        }
+    forEachBuiltinKit([&](int row, bool newKind) {
+        if (newKind) items.push_back(menuSeparator());
         const DrumKit kit = buildBuiltinKit(row);
         MenuItem sub = menuItem(0, decodeUtf8(builtinKits[row].name));
         for (int p = 0; p < kPadCount; ++p) {
             const DrumPad& pad = kit.pads[p];
-            const bool sounds = pad.name[0] != '\0' ||
-                                std::any_of(std::begin(pad.layers), std::end(pad.layers),
-                                            [](const DrumLayer& l) { return l.values[LayerRow::On] > 0.5f; });
-            if (!sounds) continue;
+            if (pad.isEmpty()) continue;   // neither a name nor a layer switched on
             MenuItem item = menuItem(PadMenuId::FirstKitSound + kPadCount * row + p, decodeUtf8(textOf(pad.name)));
-            item.columnBreak = p == 16;
+            item.columnBreak = p == kCellsPerBank;   // the 17th pad starts the second column
             sub.children.push_back(std::move(item));
         }
         items.push_back(std::move(sub));
-    }
+    });
     return items;
 }
 
@@ -239,10 +233,10 @@ void DrumPanelImpl::showLayerMenu(int x, int y) {
             std::lock_guard<std::mutex> hold(engine->lock);
             DrumPad& target = engine->kit.pads[pad];
             const int count = static_cast<int>(std::count_if(std::begin(target.layers), std::end(target.layers),
-                                                             [](const DrumLayer& l) { return l.values[LayerRow::On] > 0.5f; }));
+                                                             [](const DrumLayer& l) { return l.isOn(); }));
             int n = 0;
             for (DrumLayer& l : target.layers) {
-                if (l.values[LayerRow::On] <= 0.5f) continue;
+                if (!l.isOn()) continue;
                 l.values[LayerRow::VelLow] = static_cast<float>(n) / static_cast<float>(count);
                 l.values[LayerRow::VelHigh] = static_cast<float>(n + 1) / static_cast<float>(count);
                 ++n;
