@@ -88,19 +88,12 @@ void replacePadKeepingNote(DrumEngine& engine, int pad, const DrumPad& with) {
     target.values[PadRow::Note] = note;
 }
 
-}  // namespace
-
-void DrumPanelImpl::showPadMenu(int x, int y) {
-    if (!window) return;
-    const int pad = selectedPad;
-    const bool empty = engine->kit.pads[pad].isEmpty();
-    const std::string sounds = soundsFolder();
-    const std::vector<LibraryEntry> listing = sounds.empty() ? std::vector<LibraryEntry>()
-                                                             : scanLibrary(sounds, ".tumbpad");
+// The pad menu of a pad (empty: no name and no layer on) with the sound library listing.
+std::vector<MenuItem> buildPadMenu(bool empty, bool canPaste, const std::vector<LibraryEntry>& listing) {
     std::vector<MenuItem> menu;
     menu.push_back(menuItem(PadMenuId::Rename, L"Rename", false, empty));
     menu.push_back(menuItem(PadMenuId::CopyPad, L"Copy pad", false, empty));
-    menu.push_back(menuItem(PadMenuId::PastePad, L"Paste pad", false, !padClipboardValid));
+    menu.push_back(menuItem(PadMenuId::PastePad, L"Paste pad", false, !canPaste));
     menu.push_back(menuItem(PadMenuId::ClearPad, L"Clear pad", false, empty));
     menu.push_back(menuSeparator());
     MenuItem mySounds = menuItem(0, L"My sounds");
@@ -114,6 +107,19 @@ void DrumPanelImpl::showPadMenu(int x, int y) {
     menu.push_back(menuItem(PadMenuId::CopySoundText, L"Copy sound as text", false, empty));
     menu.push_back(menuItem(PadMenuId::PasteSoundText, L"Paste sound from text"));
     menu.push_back(menuItem(PadMenuId::OpenSoundsFolder, L"Open the sounds folder"));
+    return menu;
+}
+
+}  // namespace
+
+void DrumPanelImpl::showPadMenu(int x, int y) {
+    if (!window) return;
+    const int pad = selectedPad;
+    const bool empty = engine->kit.pads[pad].isEmpty();
+    const std::string sounds = soundsFolder();
+    const std::vector<LibraryEntry> listing = sounds.empty() ? std::vector<LibraryEntry>()
+                                                             : scanLibrary(sounds, ".tumbpad");
+    const std::vector<MenuItem> menu = buildPadMenu(empty, padClipboardValid, listing);
 
     int h = 0;
     if (!runModal([&] { h = window->showPopupMenu(menu, x, y); })) return;

@@ -242,3 +242,52 @@ TEST_F(RoutingMenu, OutputsPerBankGroupedAndBackToMain) {
 }
 
 }  // namespace
+
+namespace {
+
+// What changes while a menu is open (the timer runs, a host edits) does not redirect the choice.
+class MenusDuringTheirModalCall : public MenuFixture {};
+
+TEST_F(MenusDuringTheirModalCall, ChoicesApplyToWhatTheMenuWasOpenedFor) {
+    configureHost(host, HostKind::Vst3Like);
+    open();
+    load(buildBuiltinKit(0));
+    panel->bank = 1;
+    window->duringModal = [this] { panel->bank = 3; };
+    window->menuChoices.push_back(1);
+    panel->showRoutingMenu();
+    EXPECT_EQ(host.engine.kit.pads[16].values[PadRow::Output], 1.0f);
+    EXPECT_EQ(host.engine.kit.pads[48].values[PadRow::Output], 0.0f);
+
+    panel->selectedLayer = 1;
+    host.engine.kit.pads[0].layers[3].values[LayerRow::On] = 0.0f;
+    window->duringModal = [this] { panel->selectedLayer = 3; };
+    window->menuChoices.push_back(2);   // paste the default layer
+    panel->layerClipboardValid = true;
+    panel->showLayerMenu(0, 0);
+    EXPECT_EQ(host.engine.kit.pads[0].layers[3].values[LayerRow::On], 0.0f);
+    EXPECT_EQ(host.engine.kit.pads[0].layers[1].values[LayerRow::Tune], DrumLayer().values[LayerRow::Tune]);
+
+    // A pad menu whose pad is no longer selected when it closes does nothing.
+    const DrumPad before = host.engine.kit.pads[0];
+    window->duringModal = [this] { panel->selectedPad = 5; };
+    window->menuChoices.push_back(4);
+    panel->showPadMenu(0, 0);
+    EXPECT_EQ(std::memcmp(&before, &host.engine.kit.pads[0], sizeof(DrumPad)), 0);
+    EXPECT_FALSE(host.engine.kit.pads[5].isEmpty());
+}
+
+TEST_F(MenusDuringTheirModalCall, AHostClosingThePanelLeavesThePadsAlone) {
+    open();
+    load(buildBuiltinKit(0));
+    DrumPanelImpl* p = panel;
+    panel = nullptr;
+    window->duringModal = [p] { p->close(); };
+    window->menuChoices.push_back(4);   // clear pad
+    host.clearCalls();
+    p->showPadMenu(0, 0);
+    EXPECT_FALSE(host.engine.kit.pads[0].isEmpty());
+    EXPECT_TRUE(host.calls.empty());
+}
+
+}  // namespace
