@@ -123,6 +123,15 @@ TEST_F(GrooveMenu, SpeedSwingAndFeelAreStoredAndRebuildTheGroove) {
     expectNoLockHeld();
 }
 
+TEST_F(GrooveMenu, SpeedWithNoGrooveIsStoredAndBuildsNothing) {
+    open();
+    window->menuChoices.push_back(GrooveMenuId::FirstSpeed + 2);
+    panel->showGrooveMenu();
+    EXPECT_EQ(host.engine.speed, 2);
+    EXPECT_EQ(host.engine.groove.id, -1);
+    EXPECT_EQ(host.engine.groove.count, 0);
+}
+
 TEST_F(GrooveMenu, FirstGrooveOfAKitIsTheFirstOfItsGenreOrOfHouse) {
     open();
     load(buildBuiltinKit(12));

@@ -271,6 +271,17 @@ TEST(KitMenuTree, ShowsTheFirst2000KitsOfALargerLibrary) {
     EXPECT_EQ(findMenuItem(menu, 3100), nullptr);
 }
 
+TEST(KitMenuTree, AKitNameThatIsNotFileSafeNeverGetsTheCheck) {
+    KitMenuView view;
+    view.kitName = "Kick/Snare";
+    view.listing = {{"x", "Kick_Snare", ""}, {"y", "Kick/Snare", "Other"}};
+    view.folders = {"Other"};
+    const std::vector<MenuItem> menu = buildKitMenu(view);
+    ASSERT_NE(findMenuItem(menu, 1001), nullptr);
+    EXPECT_FALSE(findMenuItem(menu, 1000)->checked);
+    EXPECT_FALSE(findMenuItem(menu, 1001)->checked);   // right name, but not the remembered category
+}
+
 TEST(SplitCategoryAndName, SplitsAtTheLastSlashAndTrimsSpaces) {
     struct Case {
         const char* text;
