@@ -113,6 +113,12 @@ TEST_F(FileCommands, ABundleFillsItsCategoryReplacingKitsOfTheSameNames) {
     ASSERT_TRUE(readKitFile(documentsText("Tumbrello/Kits/Live/Two.tumbrello"), two));
     EXPECT_EQ(two.pads[0].values[PadRow::Level], buildBuiltinKit(1).pads[0].values[PadRow::Level]);
     EXPECT_TRUE(std::filesystem::exists(documents("Tumbrello/Kits/Live/Three.tumbrello")));
+
+    load(DrumKit());
+    drop(bundle);
+    EXPECT_EQ(window->messages.size(), 2u);
+    EXPECT_EQ(window->messages.back(), L"3 kits are now under My kits > Live.");
+    EXPECT_STREQ(host.engine.kit.name, "One");
     expectNoLockHeld();
 }
 
