@@ -1,5 +1,6 @@
 # Script for ctest: a plug-in DLL exports exactly the names given and imports only system DLLs.
 # Arguments: -DOBJDUMP=<objdump> -DBINARY=<dll> [-DEXPORTS=name;name] (default CreatePlugInstance).
+cmake_policy(SET CMP0057 NEW)
 if(NOT DEFINED EXPORTS)
     set(EXPORTS CreatePlugInstance)
 endif()
@@ -8,7 +9,14 @@ if(NOT result EQUAL 0)
     message(FATAL_ERROR "objdump could not read ${BINARY}")
 endif()
 
-string(REGEX MATCH "\\[Ordinal/Name Pointer\\] Table\n([^\n]*\n)*" table "${dump}")
+# The export names are the lines after this heading, up to the first empty line.
+string(FIND "${dump}" "[Ordinal/Name Pointer] Table" start)
+if(start EQUAL -1)
+    message(FATAL_ERROR "${BINARY} has no export table")
+endif()
+string(SUBSTRING "${dump}" ${start} -1 table)
+string(FIND "${table}" "\n\n" end)
+string(SUBSTRING "${table}" 0 ${end} table)
 string(REGEX MATCHALL "\\[ *[0-9]+\\] [^\r\n]+" entries "${table}")
 set(names "")
 foreach(entry IN LISTS entries)
