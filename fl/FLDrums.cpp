@@ -2,11 +2,13 @@
 // changes, project state, idle work and the panel host's notices.
 #include "fl/FLDrums.h"
 
+#include <windows.h>
 #include <objidl.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "engine/BuiltinKits.h"
@@ -54,9 +56,28 @@ bool writeFully(IStream* stream, const void* buffer, uint32_t count) {
     return SUCCEEDED(stream->Write(buffer, count, &written)) && written == count;
 }
 
+constexpr UINT kIdleMilliseconds = 50;
+
+// Instances by their idle timer; touched on the GUI thread only.
+std::map<uintptr_t, FLDrums*>& idleTimers() {
+    static std::map<uintptr_t, FLDrums*> timers;
+    return timers;
+}
+
+void CALLBACK idleTimerProc(HWND, UINT, UINT_PTR timer, DWORD) { FLDrums::onIdleTimer(timer); }
+
 }  // namespace
 
 std::atomic<FLDrums*> FLDrums::currentInstance{nullptr};
+
+void FLDrums::onIdleTimer(uintptr_t timer) {
+    const auto found = idleTimers().find(timer);
+    if (found == idleTimers().end()) return;
+    try {
+        found->second->applyPendingWork();
+    } catch (...) {
+    }
+}
 
 int32_t hostValueOf(float normalized) {
     return static_cast<int32_t>(std::lround(std::clamp(normalized, 0.0f, 1.0f) * 65536.0f));
@@ -73,10 +94,16 @@ FLDrums::FLDrums(TFruityPlugHost* hostObject, intptr_t tag) : host(hostObject) {
         engine.kit = house;
     }
     announce();
+    idleTimer = SetTimer(nullptr, 0, kIdleMilliseconds, idleTimerProc);
+    if (idleTimer != 0) idleTimers()[idleTimer] = this;
     currentInstance.store(this, std::memory_order_release);
 }
 
 FLDrums::~FLDrums() {
+    if (idleTimer != 0) {
+        KillTimer(nullptr, idleTimer);
+        idleTimers().erase(idleTimer);
+    }
     closeEditor();
     FLDrums* self = this;
     currentInstance.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);

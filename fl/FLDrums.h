@@ -83,6 +83,8 @@ public:
     int32_t latencySamples();
 
     static std::atomic<FLDrums*> currentInstance;
+    // GUI thread: the idle work of the instance that owns this timer.
+    static void onIdleTimer(uintptr_t timer);
 
 private:
     bool onUiThread() const { return std::this_thread::get_id() == uiThread; }
@@ -116,5 +118,7 @@ private:
     // A parameter hint asked for off the GUI thread, sent at the next idle call; -1 none.
     std::atomic<int32_t> pendingHint{-1};
     bool wasPlaying = false;   // mixer thread: the transport ran in the previous buffer
+    // A GUI-thread timer that does the idle work even when FL does not call Idle_Public.
+    uintptr_t idleTimer = 0;
     DrumEngine engine;
 };

@@ -147,6 +147,7 @@ TEST_F(FlDll, TheQuietSlotsAnswerAsFLExpectsAndCallNothing) {
     for (float sample : buffer) EXPECT_EQ(sample, 0.25f);
     EXPECT_TRUE(one->host.calls.empty());
     EXPECT_EQ(one->plug.dispatch(Fruity::FPD_UseIncreasedMIDIResolution, 0, 1), 0);
+    EXPECT_EQ(one->plug.dispatch(Fruity::FPD_Flush), 0);
     EXPECT_EQ(one->plug.dispatch(12345, -1, -1), 0);
 }
 
@@ -458,6 +459,28 @@ TEST_F(FlDll, ProgramChangesSwitchOnlyTheCurrentInstanceAndWaitForTheGuiThread) 
         second->plug.dispatch(Fruity::FPD_SetPreset, bad);
         EXPECT_EQ(second->allValues(), house);
     }
+}
+
+TEST_F(FlDll, AProgramChangeIsAppliedFromTheGuiThreadsMessageLoop) {
+    auto one = make();
+    auto latin = make(2);
+    latin->plug.dispatch(Fruity::FPD_SetPreset, 15);
+    const std::vector<int32_t> expected = latin->allValues();
+    one->plug.dispatch(Fruity::FPD_SetFocus, 0, 1);
+    std::thread mixer([&] {
+        int32_t message = 0xc3 | (15 << 8);
+        one->plug.midiIn(message);
+    });
+    mixer.join();
+    // FL's GUI thread runs its message loop; no Idle_Public call comes.
+    const DWORD start = GetTickCount();
+    while (one->allValues() != expected && GetTickCount() - start < 2000) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+        Sleep(10);
+    }
+    EXPECT_EQ(one->allValues(), expected);
+    EXPECT_EQ(one->host.countOf(HostSlot::OnParamChanged), 402);
 }
 
 }  // namespace
