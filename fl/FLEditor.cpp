@@ -6,11 +6,7 @@
 // GUI thread. A panel already open goes first; without memory for a panel there is no editor.
 void FLDrums::showEditor(void* parent) {
     closeEditor();
-#if TUMBRELLO_FL_HAS_PANEL
     panel = createDrumPanel(parent, this);
-#else
-    (void)parent;
-#endif
     EditorHandle = panel != nullptr ? panel->getNativeHandle() : nullptr;
 }
 

@@ -483,4 +483,73 @@ TEST_F(FlDll, AProgramChangeIsAppliedFromTheGuiThreadsMessageLoop) {
     EXPECT_EQ(one->host.countOf(HostSlot::OnParamChanged), 402);
 }
 
+// A top-level window standing for the one FL hands over for the editor.
+HWND makeParentWindow() {
+    HWND window = CreateWindowExW(0, L"STATIC", L"FL editor", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                                  1100, 800, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    EXPECT_NE(window, nullptr);
+    return window;
+}
+
+void pumpMessages(int milliseconds) {
+    const DWORD start = GetTickCount();
+    do {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        Sleep(5);
+    } while (GetTickCount() - start < static_cast<DWORD>(milliseconds));
+}
+
+TEST_F(FlDll, TheEditorShowsInFLsWindowHidesAndShowsAgain) {
+    auto one = make();
+    HWND first = makeParentWindow();
+    HWND second = makeParentWindow();
+    EXPECT_EQ(one->plug.dispatch(Fruity::FPD_ShowEditor, 0, reinterpret_cast<intptr_t>(first)), 0);
+    auto editor = static_cast<HWND>(one->plug.editorHandle());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(IsWindow(editor));
+    EXPECT_EQ(GetParent(editor), first);
+    RECT size;
+    GetClientRect(editor, &size);
+    EXPECT_EQ(size.right, 1040);
+    EXPECT_EQ(size.bottom, 708);
+    pumpMessages(150);   // the panel's timer and paint run against FL's host
+
+    // A new parent while the editor is open: the old panel goes first.
+    one->plug.dispatch(Fruity::FPD_ShowEditor, 0, reinterpret_cast<intptr_t>(second));
+    auto moved = static_cast<HWND>(one->plug.editorHandle());
+    ASSERT_NE(moved, nullptr);
+    EXPECT_FALSE(IsWindow(editor));
+    EXPECT_EQ(GetParent(moved), second);
+
+    // Hidden, hidden again, shown again.
+    one->plug.dispatch(Fruity::FPD_ShowEditor, 0, 0);
+    EXPECT_EQ(one->plug.editorHandle(), nullptr);
+    EXPECT_FALSE(IsWindow(moved));
+    one->plug.dispatch(Fruity::FPD_ShowEditor, 0, 0);
+    one->plug.dispatch(Fruity::FPD_ShowEditor, 0, reinterpret_cast<intptr_t>(first));
+    auto again = static_cast<HWND>(one->plug.editorHandle());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(GetParent(again), first);
+    pumpMessages(100);
+
+    // Destroyed with the editor open: its window goes with it.
+    one->plug.destroy();
+    EXPECT_FALSE(IsWindow(again));
+    DestroyWindow(first);
+    DestroyWindow(second);
+}
+
+TEST_F(FlDll, AnEditorThatCannotBeMadeLeavesNoHandle) {
+    auto one = make();
+    // Not a window: the panel's child window cannot be created.
+    one->plug.dispatch(Fruity::FPD_ShowEditor, 0, 0x7ffe1234);
+    EXPECT_EQ(one->plug.editorHandle(), nullptr);
+    one->plug.dispatch(Fruity::FPD_ShowEditor, 0, 0);
+    EXPECT_EQ(one->plug.editorHandle(), nullptr);
+}
+
 }  // namespace
