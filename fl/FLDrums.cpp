@@ -121,7 +121,7 @@ intptr_t FLDrums::hostDispatch(intptr_t id, intptr_t index, intptr_t value) {
 }
 
 int32_t FLDrums::latencySamples() {
-    std::lock_guard<std::recursive_mutex> hold(plugLock);
+    std::lock_guard<std::mutex> hold(engine.lock);
     return engine.limiter.lookahead - 1;
 }
 
@@ -148,18 +148,16 @@ intptr_t FLDrums::Dispatcher(intptr_t id, intptr_t index, intptr_t value) noexce
         case Fruity::FPD_PluginLoaded:
             announce();
             return 0;
+        // Both run under the engine lock alone: a render meanwhile is a silent block, and the
+        // mixer thread never waits behind the reverb's allocation.
         case Fruity::FPD_Flush: {
-            std::lock_guard<std::recursive_mutex> plug(plugLock);
             std::lock_guard<std::mutex> hold(engine.lock);
             engine.reset();
             return 0;
         }
         case Fruity::FPD_SetSampleRate:
             if (value > 0) {
-                {
-                    std::lock_guard<std::recursive_mutex> plug(plugLock);
-                    engine.prepare(static_cast<double>(value));
-                }
+                engine.prepare(static_cast<double>(value));
                 hostDispatch(Fruity::FHD_SetLatency, 0, latencySamples());
             }
             return 0;

@@ -135,10 +135,9 @@ void FLDrums::updateSongPosition() {
 
 void FLDrums::renderChunk(float* dest, int done, int frames) {
     {
-        // The engine renders silence when it cannot have its lock; so does this chunk when a
-        // sample-rate change holds the plug-in lock.
-        std::unique_lock<std::recursive_mutex> hold(plugLock, std::try_to_lock);
-        if (!hold.owns_lock()) return;
+        // Every holder of the plug-in lock keeps it for a few words of voice bookkeeping; the
+        // engine itself renders silence while its own lock is busy.
+        std::lock_guard<std::recursive_mutex> hold(plugLock);
         engine.processBlock(channels, kFlOutputPairs, frames);
     }
     TIOBuffer mixLock{nullptr, Fruity::IO_Lock};

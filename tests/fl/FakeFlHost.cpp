@@ -9,6 +9,7 @@ namespace {
 constexpr int kHostSlotCount = 45;
 
 void record(FakeFlHost* self, int slot, intptr_t a = 0, intptr_t b = 0, intptr_t c = 0, intptr_t d = 0) {
+    std::lock_guard<std::recursive_mutex> hold(self->guard);
     self->calls.push_back({slot, a, b, c, d});
 }
 
@@ -34,26 +35,32 @@ intptr_t hostDispatcher(FakeFlHost* self, intptr_t sender, intptr_t id, intptr_t
 
 void hostOnParamChanged(FakeFlHost* self, intptr_t sender, int32_t index, int32_t value) {
     record(self, HostSlot::OnParamChanged, sender, index, value);
+    std::lock_guard<std::recursive_mutex> hold(self->guard);
     self->paramChanges[index] = value;
 }
 
 void hostOnHint(FakeFlHost* self, intptr_t sender, char* text) {
     record(self, HostSlot::OnHint, sender, reinterpret_cast<intptr_t>(text));
+    std::lock_guard<std::recursive_mutex> hold(self->guard);
     self->hints.emplace_back(text);
 }
 
 // FL ends its voice and calls the plug-in's Voice_Kill with the plug-in's handle at once.
 void hostVoiceKill(FakeFlHost* self, intptr_t tag, int32_t killHandle) {
     record(self, HostSlot::VoiceKill, tag, killHandle);
-    const auto found = self->handleOfTag.find(tag);
-    if (killHandle != 0 && self->plug != nullptr && found != self->handleOfTag.end()) {
-        callSlot<void>(self->plug, PlugSlot::VoiceKill, found->second);
+    intptr_t handle = 0;
+    {
+        std::lock_guard<std::recursive_mutex> hold(self->guard);
+        const auto found = self->handleOfTag.find(tag);
+        if (found != self->handleOfTag.end()) handle = found->second;
     }
+    if (killHandle != 0 && self->plug != nullptr && handle != 0) callSlot<void>(self->plug, PlugSlot::VoiceKill, handle);
 }
 
 int32_t hostVoiceProcessEvent(FakeFlHost* self, intptr_t tag, intptr_t id, intptr_t value, intptr_t flags) {
     record(self, HostSlot::VoiceProcessEvent, tag, id, value, flags);
     if (id != Fruity::FPV_GetVelocity) return 0;
+    std::lock_guard<std::recursive_mutex> hold(self->guard);
     const auto found = self->velocityOfTag.find(tag);
     const float velocity = found != self->velocityOfTag.end() ? found->second : self->defaultVelocity;
     int32_t bits;
@@ -105,7 +112,7 @@ void** hostTable() {
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 static_assert(offsetof(FakeFlHost, HostVersion) == 8 && offsetof(FakeFlHost, AppHandle) == 16);
 static_assert(offsetof(FakeFlHost, WaveTables) == 24 && offsetof(FakeFlHost, TempBuffers) == 104);
-static_assert(offsetof(FakeFlHost, Reserved) == 136 && offsetof(FakeFlHost, calls) == 256);
+static_assert(offsetof(FakeFlHost, Reserved) == 136 && offsetof(FakeFlHost, guard) == 256);
 #pragma GCC diagnostic pop
 
 FakeFlHost::FakeFlHost() : vtable(hostTable()) {}
@@ -122,7 +129,8 @@ void FakeFlHost::offerMenu(const std::vector<std::string>& names, const std::vec
     }
 }
 
-std::vector<HostCall> FakeFlHost::callsOf(int slot) const {
+std::vector<HostCall> FakeFlHost::callsOf(int slot) {
+    std::lock_guard<std::recursive_mutex> hold(guard);
     std::vector<HostCall> found;
     for (const HostCall& call : calls) {
         if (call.slot == slot) found.push_back(call);
@@ -130,7 +138,8 @@ std::vector<HostCall> FakeFlHost::callsOf(int slot) const {
     return found;
 }
 
-std::vector<HostCall> FakeFlHost::dispatches(intptr_t id) const {
+std::vector<HostCall> FakeFlHost::dispatches(intptr_t id) {
+    std::lock_guard<std::recursive_mutex> hold(guard);
     std::vector<HostCall> found;
     for (const HostCall& call : calls) {
         if (call.slot == HostSlot::Dispatcher && call.b == id) found.push_back(call);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@ struct FakeFlHost {
 
     FakeFlHost();
 
+    std::recursive_mutex guard;   // FL calls its host from the GUI and the mixer thread
     std::vector<HostCall> calls;
     void* plug = nullptr;                      // called back on Voice_Kill, as FL does
     std::map<intptr_t, intptr_t> handleOfTag;  // FL's tag -> the plug-in's handle
@@ -44,9 +46,9 @@ struct FakeFlHost {
 
     void setTrackLength(int frames);
     void offerMenu(const std::vector<std::string>& names, const std::vector<int32_t>& flags);
-    std::vector<HostCall> callsOf(int slot) const;
-    std::vector<HostCall> dispatches(intptr_t id) const;
-    int countOf(int slot) const { return static_cast<int>(callsOf(slot).size()); }
+    std::vector<HostCall> callsOf(int slot);
+    std::vector<HostCall> dispatches(intptr_t id);
+    int countOf(int slot) { return static_cast<int>(callsOf(slot).size()); }
 };
 
 // The host's operation numbers the plug-in uses.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -481,6 +482,41 @@ TEST_F(FlDll, AProgramChangeIsAppliedFromTheGuiThreadsMessageLoop) {
     }
     EXPECT_EQ(one->allValues(), expected);
     EXPECT_EQ(one->host.countOf(HostSlot::OnParamChanged), 402);
+}
+
+TEST_F(FlDll, TheMixerThreadRendersWhileTheGuiThreadChangesRateKitAndState) {
+    auto one = make();
+    MemoryStream saved;
+    one->plug.state(&saved, true);
+    std::atomic<bool> stop{false};
+    std::atomic<bool> finite{true};
+    std::atomic<int> blocks{0};
+    std::thread mixer([&] {
+        std::vector<float> out;
+        for (intptr_t tag = 1; !stop.load(); ++tag) {
+            TVoiceParams params = voiceForKey(60 + static_cast<int>(tag % 12));
+            const intptr_t handle = one->plug.trigger(params, tag);
+            one->plug.render(out, 256);
+            if (handle > 0) one->plug.release(handle);
+            for (float sample : out) {
+                if (!std::isfinite(sample)) finite.store(false);
+            }
+            blocks.fetch_add(1);
+        }
+    });
+    for (int round = 0; round < 20; ++round) {
+        one->plug.dispatch(Fruity::FPD_SetSampleRate, 0, round % 2 != 0 ? 48000 : 44100);
+        one->plug.dispatch(Fruity::FPD_Flush);
+        one->plug.dispatch(Fruity::FPD_SetPreset, round % 23);
+        one->plug.param(round, 40000, Fruity::REC_UpdateValue | Fruity::REC_ShowHint);
+        MemoryStream replay(saved.bytes);
+        one->plug.state(&replay, false);
+        one->plug.idle();
+    }
+    while (blocks.load() < 50) Sleep(1);
+    stop.store(true);
+    mixer.join();
+    EXPECT_TRUE(finite.load());
 }
 
 // A top-level window standing for the one FL hands over for the editor.
