@@ -230,10 +230,8 @@ void FLDrums::MIDIIn(int32_t& message) noexcept {
     FLDrums* none = nullptr;
     currentInstance.compare_exchange_strong(none, this, std::memory_order_acq_rel);
     if (currentInstance.load(std::memory_order_acquire) != this) return;
-    try {
-        loadPreset(((message >> 8) & 0x7f) % kBuiltinKitCount);
-    } catch (...) {
-    }
+    // Always inside FL's plug-in lock: the kit is applied at the next idle call.
+    engine.requestBuiltinKit(builtinKitByNumber(((message >> 8) & 0x7f) % kBuiltinKitCount));
 }
 
 void FLDrums::SaveRestoreState(IStream* stream, int32_t save) noexcept {

@@ -78,7 +78,7 @@ public:
 
     // FL's integer for a host parameter, 0..65536; 0 for an id outside 0..401.
     int32_t getParamValue(int32_t id);
-    // Built-in kit number n (drum kits first): now on the UI thread, else at the next idle call.
+    // Built-in kit number n (drum kits first): now on the GUI thread, else at the next idle call.
     void loadPreset(int n);
     int32_t latencySamples();
 

@@ -454,7 +454,9 @@ TEST_F(FlDll, ProgramChangesSwitchOnlyTheCurrentInstanceAndWaitForTheGuiThread) 
 
     // Program 23 is kit number 0 again; presets beyond 22 or below 0 are ignored.
     int32_t wrap = 0xc5 | (23 << 8);
-    second->plug.midiIn(wrap);
+    second->plug.midiIn(wrap);   // even on the GUI thread, only at the next idle call
+    EXPECT_EQ(second->allValues(), tranceValues);
+    second->plug.idle();
     EXPECT_EQ(second->allValues(), house);
     for (intptr_t bad : {intptr_t{23}, intptr_t{-1}, intptr_t{1000}}) {
         second->plug.dispatch(Fruity::FPD_SetPreset, bad);
