@@ -247,6 +247,42 @@ TEST_F(FlDll, RenderingAddsIntoTheMainOutputInChunksUnderTheSharedMixingLock) {
     callSlot<void>(idle->plug.object, PlugSlot::GenRender, static_cast<float*>(nullptr), &some);
 }
 
+// Project state in which pad A1 plays on output 3: its "Output" value patched in the kit binary
+// (length prefix 4, pads from 116, the pad's value array after its 24-byte name and count).
+std::vector<uint8_t> stateWithPadA1OnOutput3(const RawPlug& plug) {
+    MemoryStream saved;
+    plug.state(&saved, true);
+    const float output = 3.0f;
+    std::memcpy(saved.bytes.data() + 4 + 116 + 24 + 4 + 17 * 4, &output, 4);
+    return saved.bytes;
+}
+
+TEST_F(FlDll, PadsRoutedToOutputsSoundInTheMixerTracksAfterTheGenerators) {
+    auto one = make();
+    MemoryStream routed(stateWithPadA1OnOutput3(one->plug));
+    one->plug.state(&routed, false);
+    one->host.setTrackLength(2048);
+    one->play(60, 1.0f, 1);
+    std::vector<float> main;
+    one->plug.render(main, 2048);
+    EXPECT_GT(peakOf(one->host.tracks[3]), 0.05f);
+    for (int k : {1, 2, 4, 5, 16}) EXPECT_EQ(peakOf(one->host.tracks[k]), 0.0f) << k;
+    const auto asked = one->host.callsOf(HostSlot::GetMixBuffer);
+    ASSERT_FALSE(asked.empty());
+    for (const HostCall& call : asked) EXPECT_EQ(call.a, 3);
+
+    // A host without that track: the pad plays on the main output instead.
+    auto other = make(kTag + 1);
+    other->host.giveTracks = false;
+    MemoryStream again(stateWithPadA1OnOutput3(other->plug));
+    other->plug.state(&again, false);
+    other->play(60, 1.0f, 1);
+    std::vector<float> fallback;
+    other->plug.render(fallback, 2048);
+    EXPECT_GT(peakOf(fallback), peakOf(main));
+    EXPECT_GE(peakOf(fallback), 0.9f * peakOf(one->host.tracks[3]));
+}
+
 TEST_F(FlDll, SongPositionIsAskedOnlyWhilePlayingAndNonsenseIsSurvived) {
     auto one = make();
     one->plug.event(Fruity::FPE_Tempo, 0);
