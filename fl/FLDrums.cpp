@@ -80,7 +80,9 @@ void FLDrums::onIdleTimer(uintptr_t timer) {
 }
 
 int32_t hostValueOf(float normalized) {
-    return static_cast<int32_t>(std::lround(std::clamp(normalized, 0.0f, 1.0f) * 65536.0f));
+    if (!(normalized > 0.0f)) return 0;   // NaN as well
+    if (normalized >= 1.0f) return 65536;
+    return static_cast<int32_t>(std::lround(normalized * 65536.0f));
 }
 
 FLDrums::FLDrums(TFruityPlugHost* hostObject, intptr_t tag) : host(hostObject) {

@@ -247,6 +247,20 @@ TEST_F(FlAdapter, TheGrooveReachesThePianoRollWithFloatVelocities) {
     EXPECT_TRUE(host.pianoRoll.empty());
 }
 
+TEST_F(FlAdapter, HostValuesFollowTheRowsCurve) {
+    // Pad "Cutoff" runs 20 Hz .. 20 kHz exponentially: 18 kHz is ln(900) / ln(1000) of the way.
+    setPadValue(0, PadRow::Cutoff, 18000.0f);
+    EXPECT_EQ(drums->ProcessParam(20, 0, Fruity::REC_GetValue), 64536);
+    EXPECT_EQ(drums->getParamValue(20), 64536);
+    setPadValue(0, PadRow::Cutoff, std::nanf(""));
+    const int32_t broken = drums->getParamValue(20);
+    EXPECT_TRUE(broken >= 0 && broken <= 65536) << broken;
+    EXPECT_EQ(hostValueOf(std::nanf("")), 0);
+    EXPECT_EQ(hostValueOf(2.0f), 65536);
+    EXPECT_EQ(drums->getParamValue(402), 0);
+    EXPECT_EQ(drums->getParamValue(-1), 0);
+}
+
 TEST_F(FlAdapter, PanelEditsAreToldToFLWithAHint) {
     drums->setParameter(16 + 4, 1.0f);
     const auto changed = host.callsOf(HostSlot::OnParamChanged);
