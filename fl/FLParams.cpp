@@ -56,11 +56,12 @@ int32_t FLDrums::ProcessParam(int32_t index, int32_t value, int32_t recFlags) no
     try {
         // A controller's value arrives in 0..kFromMidiMax, which is our own range: FL also
         // probes ranges this way, so the mapped value is the answer even without REC_GetValue.
-        if (recFlags & Fruity::REC_FromMIDI) value = std::clamp(value, 0, Fruity::kFromMidiMax);
+        const bool fromMidi = (recFlags & Fruity::REC_FromMIDI) != 0;
+        if (fromMidi) value = std::clamp(value, 0, Fruity::kFromMidiMax);
         int32_t result = value;
         if (recFlags & Fruity::REC_UpdateValue) {
             engine.setHostParameter(index, static_cast<float>(value) / 65536.0f);
-        } else if (recFlags & Fruity::REC_GetValue) {
+        } else if ((recFlags & Fruity::REC_GetValue) && !fromMidi) {
             result = getParamValue(index);
         }
         if (recFlags & Fruity::REC_ShowHint) {

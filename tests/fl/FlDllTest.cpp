@@ -315,6 +315,7 @@ TEST_F(FlDll, ParametersTravelAsZeroTo65536) {
     EXPECT_EQ(one->plug.param(kPadA1Cutoff, 16384, Fruity::REC_FromMIDI), 16384);
     EXPECT_EQ(one->plug.param(kPadA1Cutoff, 0, Fruity::REC_GetValue), 65536);
     EXPECT_EQ(one->plug.param(kPadA1Cutoff, 70000, Fruity::REC_FromMIDI), 65536);
+    EXPECT_EQ(one->plug.param(kPadA1Cutoff, 100, Fruity::REC_FromMIDI | Fruity::REC_GetValue), 100);
     EXPECT_EQ(one->plug.param(kPadA1Cutoff, -5, Fruity::REC_FromMIDI | Fruity::REC_UpdateValue), 0);
     EXPECT_EQ(one->plug.param(kPadA1Cutoff, 0, Fruity::REC_GetValue), 0);
     EXPECT_EQ(one->plug.param(kPadA1Cutoff, 49152, Fruity::REC_FromMIDI | Fruity::REC_UpdateValue), 49152);
