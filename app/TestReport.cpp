@@ -61,13 +61,14 @@ void TestReport::window(HWND frame) {
 void TestReport::close(App& app) {
     if (!enabled()) return;
     const RenderStats s = app.renderStats();
-    char line[320];
+    char line[400];
     std::snprintf(line, sizeof line,
                   "close periods=%llu frames=%llu render_busy_ns=%llu render_cpu_ns=%llu ui_cpu_ns=%llu wall_ms=%llu "
-                  "rate=%.0f",
+                  "rate=%.0f kit=%.31s groove=%d",
                   static_cast<unsigned long long>(s.periods), static_cast<unsigned long long>(s.frames),
                   static_cast<unsigned long long>(s.busyNs), static_cast<unsigned long long>(s.threadCpuNs),
                   static_cast<unsigned long long>(uiThreadCpuNs()),
-                  static_cast<unsigned long long>(GetTickCount64() - startMs), app.engine.sampleRate);
+                  static_cast<unsigned long long>(GetTickCount64() - startMs), app.engine.sampleRate,
+                  app.engine.kit.name, static_cast<int>(app.engine.groove.id));
     append(line);
 }
