@@ -102,7 +102,7 @@ check "the first window is restored" [ "$(drive iconic)" = "0" ]
 echo "note: the first window is in the foreground: $(drive foreground)"
 
 sleep 0.5
-xwd -root -display "$DISPLAY" | convert xwd:- "$artifacts/tumbrello-window.png"
+xwd -name Tumbrello -display "$DISPLAY" | convert xwd:- "$artifacts/tumbrello-window.png"
 check "a screenshot was saved to $artifacts/tumbrello-window.png" [ -s "$artifacts/tumbrello-window.png" ]
 
 drive key 57 >/dev/null   # Space: the kit's first groove plays
