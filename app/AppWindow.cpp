@@ -1,6 +1,7 @@
 // App::run: settings, start state, the frame window and its procedure, the message loop with the
 // computer-keyboard pads and the Space key, and the window title with the caption colours.
 #include "app/App.h"
+#include "app/SettingValues.h"
 #include "app/TestReport.h"
 #include "engine/BuiltinKits.h"
 #include "panel/UiScale.h"
@@ -32,12 +33,6 @@ constexpr CaptionColours kCaptionColours[3] = {
     {0x191B18, 0xECF0EC},   // Dark
 };
 
-int clampTempoSetting(int bpm) {
-    if (bpm > 300) return 300;
-    if (bpm < 40) return 0;
-    return bpm;
-}
-
 LRESULT CALLBACK frameClassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
@@ -65,7 +60,7 @@ bool registerFrameClass(HINSTANCE instance) {
 int App::run(HINSTANCE instance, int showCommand) {
     tempoOverride.store(clampTempoSetting(readSetting("App tempo", 0)));
     keyboardPads = readSetting("App keys", 1) != 0;
-    bufferChoice = std::clamp(readSetting("App buffer", 1), 0, 2);
+    bufferChoice = clampBufferSetting(readSetting("App buffer", 1));
 
     stateFilePath = getStateFilePath();
     const bool restored = loadStateFile();
@@ -194,7 +189,7 @@ void App::updateTitle() {
         lastTitle = title;
         if (frameWindow != nullptr) SetWindowTextW(frameWindow, title.c_str());
     }
-    const int skin = std::clamp(readSetting("Skin", 0), 0, 2);
+    const int skin = clampSkinSetting(readSetting("Skin", 0));
     if (skin == appliedSkin || frameWindow == nullptr) return;
     appliedSkin = skin;
     const BOOL dark = skin != 1;
