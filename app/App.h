@@ -154,6 +154,7 @@ private:
     void postToFrame(UINT message);
     void notePeriod(uint32_t frames, int64_t ticks);
 
+    double nsPerTick = 1.0;   // of the performance counter
     std::atomic<uint64_t> statPeriods{0};
     std::atomic<uint64_t> statFrames{0};
     std::atomic<uint64_t> statBusyNs{0};

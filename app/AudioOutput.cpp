@@ -352,14 +352,9 @@ std::wstring App::copyStatusText() {
 }
 
 void App::notePeriod(uint32_t frames, int64_t ticks) {
-    static const int64_t frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f.QuadPart > 0 ? f.QuadPart : 1;
-    }();
     statPeriods.fetch_add(1, std::memory_order_relaxed);
     statFrames.fetch_add(frames, std::memory_order_relaxed);
-    statBusyNs.fetch_add(static_cast<uint64_t>(ticks * 1000000000.0 / frequency), std::memory_order_relaxed);
+    statBusyNs.fetch_add(static_cast<uint64_t>(ticks * nsPerTick), std::memory_order_relaxed);
 }
 
 RenderStats App::renderStats() const {

@@ -57,7 +57,10 @@ summarise() {   # summarise LABEL CLOSE-LINE
         printf "%s: %d periods of %.0f frames (%.1f ms) at %d Hz in %.1f s\n", label, v["periods"], frames,
                periodUs / 1000, v["rate"], v["wall_ms"] / 1000
         printf "  render work per period: %.1f us = %.2f %% of the period\n", busyUs, 100 * busyUs / periodUs
-        printf "  render thread CPU: %.2f %% of one core\n", 100 * v["render_cpu_ns"] / (v["wall_ms"] * 1e6)
+        audioSeconds = v["frames"] / v["rate"]
+        printf "  render thread CPU: %.2f %% of one core over the run; %.2f %% per second of audio (the null\n", \
+               100 * v["render_cpu_ns"] / (v["wall_ms"] * 1e6), 100 * v["render_cpu_ns"] / (audioSeconds * 1e9)
+        printf "  device takes %.1f s of audio in %.1f s)\n", audioSeconds, v["wall_ms"] / 1000
         printf "  UI thread CPU: %.2f %% of one core\n", 100 * v["ui_cpu_ns"] / (v["wall_ms"] * 1e6)
     }' <<<"$2"
 }

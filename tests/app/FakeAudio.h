@@ -39,7 +39,7 @@ struct FakeAudio {
 
     // Records.
     std::vector<std::wstring> activations;     // endpoint id of every IAudioClient activated
-    std::vector<LONGLONG> initDurations;   // buffer durations asked of Initialize
+    std::vector<LONGLONG> initDurations;       // buffer durations asked of Initialize
     std::wstring playingId;                    // endpoint of the stream that last started
     std::vector<uint8_t> lastPeriod;           // bytes of the latest period played
     bool heardSound = false;                   // some period held a non-zero byte
