@@ -10,6 +10,7 @@
 #include <dwmapi.h>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -55,6 +56,15 @@ bool registerFrameClass(HINSTANCE instance) {
     return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
+// The point just inside the caption of a window at (x, y); a stored position may hold anything, so
+// it is formed without overflowing.
+bool onAMonitor(int x, int y) {
+    const int64_t px = int64_t{x} + 40;
+    const int64_t py = int64_t{y} + 20;
+    if (px > INT32_MAX || py > INT32_MAX) return false;
+    return MonitorFromPoint({static_cast<LONG>(px), static_cast<LONG>(py)}, MONITOR_DEFAULTTONULL) != nullptr;
+}
+
 }  // namespace
 
 int App::run(HINSTANCE instance, int showCommand) {
@@ -76,7 +86,7 @@ int App::run(HINSTANCE instance, int showCommand) {
     AdjustWindowRect(&r, kFrameStyle, FALSE);
     int x = readSetting("App x", static_cast<int>(CW_USEDEFAULT));
     int y = readSetting("App y", static_cast<int>(CW_USEDEFAULT));
-    if (x == static_cast<int>(CW_USEDEFAULT) || MonitorFromPoint({x + 40, y + 20}, MONITOR_DEFAULTTONULL) == nullptr) {
+    if (x == static_cast<int>(CW_USEDEFAULT) || !onAMonitor(x, y)) {
         x = CW_USEDEFAULT;
         y = CW_USEDEFAULT;
     }
