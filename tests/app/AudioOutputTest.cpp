@@ -5,9 +5,12 @@
 
 #include "app/App.h"
 #include "engine/BuiltinKits.h"
+#include "grooves/GrooveTable.h"
+#include "tests/support/RealtimeProbe.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -347,6 +350,34 @@ TEST(RenderAudio, TempoComesFromTheOverrideOrTheGroove) {
         app.renderAudio(buffer, 64, 2);
     }
     EXPECT_EQ(app.engine.tempo, static_cast<double>(app.engine.groove.tempo));
+}
+
+// One device period of the House kit's first groove in "Big", with pad hits, the way the render
+// loop calls it, including the integer conversion.
+TEST(RenderAudio, APeriodAllocatesNothing) {
+    auto app = std::make_unique<App>();
+    app->engine.prepare(48000.0);
+    {
+        std::lock_guard<std::mutex> hold(app->engine.lock);
+        app->engine.kit = buildBuiltinKit(0);
+        app->engine.kit.selectFxState(3, false);
+        app->engine.loadGroove(grooveTable()[firstGrooveOfGenre(0)].id);
+    }
+    app->engine.playing.store(true);
+    std::vector<float> period(1440 * 2);
+    std::vector<uint8_t> device(1440 * 2 * 3);
+    RealtimeCounts counts;
+    {
+        RealtimeProbe probe;
+        for (int i = 0; i < 40; ++i) {
+            app->engine.queueHit(i % 16, 0.8f, false);
+            app->renderAudio(period.data(), 1440, 2);
+            convertToInteger(period.data(), 1440 * 2, SampleKind::Int24, device.data());
+        }
+        counts = probe.counts();
+    }
+    EXPECT_EQ(counts.allocations, 0);
+    EXPECT_GT(*std::max_element(period.begin(), period.end()), 0.0f);
 }
 
 TEST(RestartRules, DeviceMessagesScheduleRestartsByTheRules) {
