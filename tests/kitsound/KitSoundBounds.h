@@ -1,10 +1,12 @@
-// What a built-in kit's pad must measure like for its sound category word, stated once for the
-// kit sound tests and the kit audit tool. The House kit's own pads lie inside every bound.
+// What a built-in kit's pad must measure like, stated once for the kit sound tests and the kit
+// audit tool: per kit family and sound category word, and per recorded role the ranges that
+// recorded samples of that instrument span.
 #pragma once
 
 #include <cstring>
 #include <vector>
 
+#include "tests/kitsound/KitRoles.h"
 #include "tools/kitaudit/PadMeasure.h"
 
 namespace kitsound {
@@ -52,13 +54,66 @@ inline std::vector<const char*> missedBounds(const CategoryBounds& b, const PadM
     std::vector<const char*> missed;
     if (m.rmsDb < b.minRmsDb) missed.push_back("QUIET");
     if (m.rmsDb > b.maxRmsDb) missed.push_back("LOUD");
-    if (m.centroidHz < b.minCentroidHz) missed.push_back("DULL");
-    if (m.centroidHz > b.maxCentroidHz) missed.push_back("BRIGHT");
-    if (m.lowShare < b.minLowShare) missed.push_back("THIN");
-    if (m.lowShare > b.maxLowShare) missed.push_back("BOOMY");
-    if (m.decaySeconds < b.minDecaySeconds) missed.push_back("SHORT");
-    if (m.decaySeconds > b.maxDecaySeconds) missed.push_back("LONG40");
+    if (m.sound.centroidHz < b.minCentroidHz) missed.push_back("DULL");
+    if (m.sound.centroidHz > b.maxCentroidHz) missed.push_back("BRIGHT");
+    if (m.sound.lowShare < b.minLowShare) missed.push_back("THIN");
+    if (m.sound.lowShare > b.maxLowShare) missed.push_back("BOOMY");
+    if (m.sound.decaySeconds < b.minDecaySeconds) missed.push_back("SHORT");
+    if (m.sound.decaySeconds > b.maxDecaySeconds) missed.push_back("LONG40");
     return missed;
 }
+
+// The measures compared with recordings, in the order of RecordedRange's columns.
+enum Measure { kCentroid, kLowShare, kBodyShare, kDominant, kDecay, kAttack, kFlatness, kMeasureCount };
+
+inline constexpr const char* kMeasureNames[kMeasureCount] = {"centr", "low", "body", "domin", "dec40", "attack",
+                                                             "flat"};
+
+inline float measureOf(const HitMeasures& m, int measure) {
+    switch (measure) {
+        case kCentroid: return m.centroidHz;
+        case kLowShare: return m.lowShare;
+        case kBodyShare: return m.bodyShare;
+        case kDominant: return m.dominantHz;
+        case kDecay: return m.decaySeconds;
+        case kAttack: return m.attackSeconds;
+        default: return m.flatness;
+    }
+}
+
+// What the recorded samples of one role span, measured once by the kit audit's reference mode
+// (tumbrello_kitaudit --reference FOLDER) on the recorded kits its notes name.
+struct RecordedRange {
+    const char* role;
+    int samples;
+    float low[kMeasureCount];
+    float high[kMeasureCount];
+};
+
+#include "tests/kitsound/RecordedRanges.inc"
+
+inline const RecordedRange* recordedRangeOf(const char* role) {
+    for (const RecordedRange& range : kRecordedRanges) {
+        if (std::strcmp(range.role, role) == 0) return &range;
+    }
+    return nullptr;
+}
+
+// A pad's measure counts as recorded-like when it lies inside the recorded range widened by 15 %
+// at both ends. Attacks may be faster than recorded ones: a synthesised stroke has no stick or
+// hand travelling into the head, and that is its character rather than a fault.
+constexpr float kRangeWidening = 1.15f;
+
+inline bool insideRecorded(const RecordedRange& range, int measure, float value) {
+    const float low = measure == kAttack ? 0.0f : range.low[measure] / kRangeWidening;
+    return value >= low && value <= range.high[measure] * kRangeWidening;
+}
+
+// The measures a pad's sound is judged by; the body share is shown beside them as a closer look
+// at snares and hand drums.
+inline constexpr int kJudgedMeasures[] = {kCentroid, kLowShare, kDominant, kDecay, kAttack, kFlatness};
+
+// Share of (kit, role, measure) cells of a family that must lie inside the widened range.
+inline float recordedGoalOf(KitFamily family) { return family == KitFamily::Acoustic ? 0.85f : 0.70f; }
 
 }  // namespace kitsound

@@ -22,8 +22,8 @@ std::string categoryWord(const char* line) {
 
 std::string describe(const PadMeasurement& m) {
     return "peak " + std::to_string(m.peakDb) + " dB, unlimited " + std::to_string(m.unlimitedPeakDb) + " dB, rms " +
-           std::to_string(m.rmsDb) + " dB, centroid " + std::to_string(m.centroidHz) + " Hz, low share " +
-           std::to_string(m.lowShare) + ", decay " + std::to_string(m.decaySeconds) + " s";
+           std::to_string(m.rmsDb) + " dB, centroid " + std::to_string(m.sound.centroidHz) + " Hz, low share " +
+           std::to_string(m.sound.lowShare) + ", decay " + std::to_string(m.sound.decaySeconds) + " s";
 }
 
 class KitSound : public ::testing::TestWithParam<int> {};
