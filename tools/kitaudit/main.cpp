@@ -83,10 +83,10 @@ std::string categoryWord(const char* line) {
     return second == nullptr ? std::string(first + 1) : std::string(first + 1, second);
 }
 
-std::string flagsOf(const PadMeasurement& m, const std::string& word, int state, bool checkBounds,
-                    bool checkLength) {
+std::string flagsOf(const PadMeasurement& m, kitsound::KitFamily family, const char* padName,
+                    const std::string& word, int state, bool checkBounds, bool checkLength) {
     std::string flags;
-    auto add = [&](const char* flag) { flags += flags.empty() ? flag : std::string(",") + flag; };
+    auto add = [&](const std::string& flag) { flags += flags.empty() ? flag : "," + flag; };
     if (!m.finite) return "NAN";
     if (m.peakDb < kitsound::kSilentDb) add("SILENT");
     if (m.dcRatio > kitsound::kMaxDcRatio) add("DC");
@@ -97,12 +97,7 @@ std::string flagsOf(const PadMeasurement& m, const std::string& word, int state,
     if (m.unlimitedPeakDb - m.peakDb > (dry ? kitsound::kMaxLimiterDb : kitsound::kMaxMixLimiterDb)) add("LIMIT");
     if (checkLength && m.hitMaxLength) add("LONG");
     if (checkBounds) {
-        const kitsound::CategoryBounds* bounds = kitsound::boundsFor(word.c_str());
-        if (bounds == nullptr) {
-            add("WORD");
-        } else {
-            for (const char* miss : kitsound::missedBounds(*bounds, m)) add(miss);
-        }
+        for (const std::string& miss : kitsound::missedBounds(family, padName, word.c_str(), m)) add(miss);
     }
     return flags.empty() ? "-" : flags;
 }
@@ -157,7 +152,8 @@ KitSummary auditKit(int row, const Options& options) {
                 const PadRenderSetup setup{kRate, velocity, state, maxSeconds};
                 const PadMeasurement m = measurePad(kit, pad, setup);
                 const bool reference = velocity == 1.0f && state == 0;
-                const std::string flags = flagsOf(m, word, state, reference, !options.quick);
+                const std::string flags = flagsOf(m, kitsound::familyOfRow(row), kit.pads[pad].name, word, state,
+                                                  reference, !options.quick);
                 if (reference) {
                     summary.loudestDb = std::max(summary.loudestDb, m.rmsDb);
                     summary.quietestDb = std::min(summary.quietestDb, m.rmsDb);
