@@ -176,7 +176,7 @@ KitSummary auditKit(int row, const Options& options) {
         char stem[16];
         std::snprintf(stem, sizeof(stem), "kit%02d", row);
         if (!writeKitSheet(options.folder + "/" + stem, stem, sheet, kRate)) {
-            std::fprintf(stderr, "%s: the sheet could not be drawn (sox and ImageMagick needed)\n", kit.name);
+            std::fprintf(stderr, "%s: the sheet could not be drawn (ImageMagick needed)\n", kit.name);
         }
     }
     return summary;
