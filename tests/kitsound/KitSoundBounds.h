@@ -64,8 +64,10 @@ inline float measureOf(const HitMeasures& m, int measure) {
     }
 }
 
-// What the recorded samples of one role span, measured once by the kit audit's reference mode
-// (tumbrello_kitaudit --reference FOLDER) on the recorded kits its notes name.
+// What the recorded samples of one role span, measured once by the kit audit's reference mode on
+// the recorded kits of Debian's hydrogen package (tumbrello_kitaudit --reference
+// /usr/share/hydrogen/data/drumkits/GMRockKit --reference ".../circAfrique v4"), every velocity
+// layer counted. The recordings themselves stay outside the tree.
 struct RecordedRange {
     const char* role;
     int samples;
@@ -74,6 +76,8 @@ struct RecordedRange {
 };
 
 inline constexpr RecordedRange kRecordedRanges[] = {
+    // role, samples, then lowest and highest {centroid Hz, low share, body share, dominant Hz,
+    // decay s, attack s, flatness}
     {"kick", 5,
      {60.09, 0.9922, 0.02945, 45.76, 0.3841, 0.01347, 3.682e-05},
      {67.55, 0.9965, 0.05869, 45.76, 0.3991, 0.01397, 9.581e-05}},

@@ -2,7 +2,7 @@
 // sheet of waveforms and spectrograms per kit; beside recorded samples, it measures them with the
 // same code and sets the acoustic and percussion kits' pads beside the pieces of the same role.
 // Usage: tumbrello_kitaudit [--out FOLDER] [--no-pictures] [--quick] [--compare]
-//                           [--reference FOLDER ...] [ROW ...]
+//                           [--try PAD LINE ...] [--reference FOLDER ...] [ROW ...]
 //   --quick: velocity 1.0 only, at most 4 s per hit.
 //   --compare: the pads of the acoustic and percussion kits beside the recorded ranges stated in
 //              the tree, per role and measure.
@@ -56,8 +56,12 @@ bool parseOptions(int argc, char** argv, Options& options) {
         } else if (arg == "--compare") {
             parsed.compare = true;
         } else if (arg == "--try" && i + 2 < argc) {
-            const int pad = std::atoi(argv[++i]);
-            if (pad < 0 || pad >= kBuiltinPadLines) return false;
+            const std::string padText = argv[++i];
+            int pad = -1;
+            const auto [end, ec] = std::from_chars(padText.data(), padText.data() + padText.size(), pad);
+            if (ec != std::errc() || end != padText.data() + padText.size() || pad < 0 || pad >= kBuiltinPadLines) {
+                return false;
+            }
             parsed.tries.push_back({pad, argv[++i]});
         } else if (arg == "--reference" && i + 1 < argc) {
             parsed.references.push_back(argv[++i]);
@@ -242,6 +246,8 @@ std::vector<kitsound::RecordedRange> rangesOf(const std::vector<RecordedSample>&
 void printRangesAsSource(const std::vector<kitsound::RecordedRange>& ranges) {
     std::printf("\nrecorded ranges in source form:\n");
     std::printf("inline constexpr RecordedRange kRecordedRanges[] = {\n");
+    std::printf("    // role, samples, then lowest and highest {centroid Hz, low share, body share, dominant Hz,\n"
+                "    // decay s, attack s, flatness}\n");
     for (const kitsound::RecordedRange& range : ranges) {
         std::printf("    {\"%s\", %d,\n     {", range.role, range.samples);
         for (int k = 0; k < kitsound::kMeasureCount; ++k) std::printf("%s%.4g", k ? ", " : "", range.low[k]);
@@ -338,7 +344,7 @@ int main(int argc, char** argv) {
     Options options;
     if (!parseOptions(argc, argv, options)) {
         std::fprintf(stderr, "usage: tumbrello_kitaudit [--out FOLDER] [--no-pictures] [--quick] [--compare] "
-                             "[--reference FOLDER ...] [ROW ...]\n");
+                             "[--try PAD LINE ...] [--reference FOLDER ...] [ROW ...]\n");
         return 2;
     }
     if (!options.references.empty() || options.compare || !options.tries.empty()) return compareWithRecordings(options);
