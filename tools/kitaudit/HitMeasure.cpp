@@ -94,7 +94,7 @@ float dominantOf(const PowerSpectrum& s) {
 
 // Geometric over arithmetic mean of the power in 50 Hz..16 kHz (or the Nyquist frequency).
 float flatnessOf(const PowerSpectrum& s) {
-    const double top = std::min(16000.0, 0.5 * s.binHz * 2.0 * static_cast<double>(s.power.size()));
+    const double top = std::min(16000.0, s.binHz * static_cast<double>(s.power.size()));
     double maxPower = 0.0;
     for (double p : s.power) maxPower = std::max(maxPower, p);
     if (maxPower <= 0.0) return 0.0f;

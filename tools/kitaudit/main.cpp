@@ -295,6 +295,10 @@ int compareWithRecordings(const Options& options) {
         std::printf("\n== %s (%d recorded samples)\n", range.role, range.samples);
         std::printf("%-34s %s\n", "recorded low", soundColumns(hitOf(range.low)).c_str());
         std::printf("%-34s %s\n", "recorded high", soundColumns(hitOf(range.high)).c_str());
+        for (const RecordedSample& sample : samples) {
+            if (sample.role < 0 || std::strcmp(kitsound::kRecordedRoles[sample.role].name, range.role) != 0) continue;
+            std::printf("%-34.34s %s\n", sample.label.c_str(), soundColumns(sample.sound).c_str());
+        }
         int inside[kitsound::kMeasureCount] = {};
         int pads = 0;
         for (const auto& [row, kit] : kits) {
