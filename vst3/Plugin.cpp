@@ -1,6 +1,8 @@
 // Buses, units, the Kit program list, processing, state and the host notifications.
 #include "vst3/Plugin.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -45,6 +47,10 @@ bool isSilentPair(const float* left, const float* right, int n) {
     return true;
 }
 
+// MinGW's std::mutex and std::recursive_mutex have trivial destructors, so the record winpthreads
+// makes on a mutex's first lock would stay behind with every plug-in instance a host frees.
+void releaseMutexRecord(pthread_mutex_t* mutex) { pthread_mutex_destroy(mutex); }
+
 }  // namespace
 
 vst::ComObject* Plugin::createInstance(v3_funknown**) {
@@ -60,7 +66,11 @@ Plugin::Plugin() {
     reportedLatency = latency;
 }
 
-Plugin::~Plugin() { stopSafePointTimer(); }
+Plugin::~Plugin() {
+    stopSafePointTimer();
+    releaseMutexRecord(engine.lock.native_handle());
+    releaseMutexRecord(pluginLock.native_handle());
+}
 
 // ---- Set-up ------------------------------------------------------------------------------------
 

@@ -1,0 +1,25 @@
+# Script for ctest: a plug-in library must export GetPluginFactory, InitDll and ExitDll under
+cmake_policy(SET CMP0057 NEW)
+# exactly these names and import nothing but libraries every Windows system has.
+# Arguments: -DOBJDUMP=<objdump> -DBINARY=<dll>.
+execute_process(COMMAND ${OBJDUMP} -p ${BINARY} OUTPUT_VARIABLE dump RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "objdump could not read ${BINARY}")
+endif()
+string(REGEX MATCH "\\[Ordinal/Name Pointer\\] Table[^\n]*\n([^\n]+\n)+" names "${dump}")
+foreach(entry IN ITEMS GetPluginFactory InitDll ExitDll)
+    if(NOT names MATCHES "\\] ${entry}\n")
+        message(FATAL_ERROR "${BINARY} does not export ${entry} undecorated:\n${names}")
+    endif()
+endforeach()
+string(REGEX MATCHALL "DLL Name: [^\r\n]+" imports "${dump}")
+set(system_libraries kernel32 user32 gdi32 gdiplus comdlg32 shell32 ole32 oleaut32 shlwapi advapi32 msvcrt
+    uxtheme dwmapi winmm imm32 comctl32)
+foreach(import IN LISTS imports)
+    string(REGEX REPLACE "DLL Name: (.+)\\.dll$" "\\1" library "${import}")
+    string(TOLOWER "${library}" library)
+    if(NOT library IN_LIST system_libraries AND NOT library MATCHES "^api-ms-win-")
+        message(FATAL_ERROR "${BINARY} imports ${import}, which is not a system library")
+    endif()
+endforeach()
+message(STATUS "${BINARY}: ${imports}")
