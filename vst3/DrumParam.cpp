@@ -99,6 +99,11 @@ bool parseParamText(HostParamId id, const char* text, float* plain) {
             }
         }
     }
+    // A level row shows its floor as "Off": typed back, it is the floor again.
+    if (std::strcmp(text, "Off") == 0 && std::strcmp(row->unit, "dB") == 0) {
+        *plain = row->min;
+        return true;
+    }
     if (std::strcmp(text, "Centre") == 0) {
         *plain = 0.0f;
         return true;
