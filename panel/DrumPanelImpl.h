@@ -1,0 +1,269 @@
+// The editor panel: one object per open editor, driven by its window's events and 33 ms timer.
+#pragma once
+
+#include "engine/KitRecords.h"
+#include "engine/ParamInfo.h"
+#include "panel/DrumHost.h"
+#include "panel/DrumPanel.h"
+#include "panel/PanelControl.h"
+#include "panel/PanelGeometry.h"
+#include "panel/Waveform.h"
+#include "winpanel/MenuItem.h"
+#include "winpanel/PanelEvents.h"
+#include "winpanel/PanelWindow.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class DrumEngine;
+
+namespace Gdiplus {
+class Bitmap;
+class Font;
+class FontFamily;
+class Graphics;
+class StringFormat;
+}
+
+// Frees the painting caches; defined with the painting code.
+struct GdiplusDelete {
+    void operator()(Gdiplus::Bitmap* p) const;
+    void operator()(Gdiplus::Font* p) const;
+    void operator()(Gdiplus::FontFamily* p) const;
+    void operator()(Gdiplus::StringFormat* p) const;
+};
+template <class T>
+using GdiplusPtr = std::unique_ptr<T, GdiplusDelete>;
+
+// Open text entry, textEditMode.
+namespace TextEntryMode {
+enum : int { None = 0, RenamePad = 1, SaveKitAs = 2, TypedValue = 3, NewCategory = 4, SaveSoundAs = 5 };
+}
+
+constexpr int kUndoDepth = 50;
+// Past this many pending rectangles the next paint covers the whole panel instead.
+constexpr std::size_t kMaxDirtyRects = 64;
+
+class DrumPanelImpl final : public DrumPanel, public PanelEvents {
+public:
+    DrumPanelImpl(void* parentWindow, DrumHost* owner);
+    ~DrumPanelImpl() override;
+    DrumPanelImpl(const DrumPanelImpl&) = delete;
+    DrumPanelImpl& operator=(const DrumPanelImpl&) = delete;
+
+    // DrumPanel
+    void* getNativeHandle() override;
+    void close() override;
+
+    // PanelEvents: device pixels in, logical pixels inside.
+    DeviceRect onPaint(Gdiplus::Graphics& g, bool full) override;
+    void onTimer() override;
+    void onMouseDown(float x, float y, bool shift, bool ctrl, bool doubleClick) override;
+    void onMouseMove(float x, float y, bool shift) override;
+    void onMouseUp() override;
+    void onMouseLeave() override;
+    void onRightClick(float x, float y) override;
+    void onMouseWheel(float x, float y, float notches, bool shift) override;
+    void onFileDropped(const std::string& path) override;
+    void onTextEditDone(bool commit) override;
+    void onSearchKey(int key) override;
+
+    // --- Scale and modal calls --------------------------------------------------------------
+    float scale() const { return uiScale; }
+    int deviceWidth() const;
+    int deviceHeight() const;
+    // The window-size command: this panel's scale, kept for the next panel too.
+    void setScalePercent(int percent);
+    // Runs a modal window call (menu, message, dialog, drag-out). False when the host closed the
+    // panel meanwhile: the caller must return at once without touching the panel, which is gone
+    // (or goes as the outermost modal call returns).
+    template <class Call>
+    bool runModal(Call&& call) {
+        ++modalDepth;
+        call();
+        --modalDepth;
+        if (!closePending) return true;
+        if (modalDepth == 0) finishClose();
+        return false;
+    }
+    bool isClosing() const { return closePending; }
+
+    // --- Layout ------------------------------------------------------------------------------
+    void buildLayout();
+    const ParamInfo& getControlParamInfo(int control) const;
+    int hitTestControl(float x, float y) const;
+    int hitTestPad(float x, float y) const;
+    bool isButtonActive(int button) const;
+    LogicalRect padRect(int pad) const { return padCellRect(pad % kCellsPerBank); }
+    // The rectangle an ElementId names; empty for -1 and ids beyond the controls.
+    LogicalRect elementRect(int id) const;
+    // The ElementId under a logical point, as hover sees it: a control, a pad cell, the waveform,
+    // the groove strip, the last active button containing it, or -1.
+    int elementAt(float x, float y) const;
+    // A device coordinate of a PanelEvents call in logical pixels.
+    float toLogical(float device) const { return device / uiScale; }
+
+    // --- Control values ----------------------------------------------------------------------
+    float* getControlValuePtr(int control);
+    int getControlHostParam(int control) const;
+    void setControlValue(int control, float plain);
+    void setControlNormalized(int control, float normalized);
+    float getControlNormalized(int control);
+    float getControlDefault(int control) const;
+    std::wstring controlValueText(int control);
+    std::wstring noteName(int note) const;
+    std::wstring getControlLabel(int control) const;
+    void setPadNotes(int base);
+    void setGroove(int grooveId);
+    void loadKitRecord(const DrumKit& newKit);
+    void applySound(const DrumPad& sound);
+
+    // --- Repaint scheduling ------------------------------------------------------------------
+    void addDirtyRect(const LogicalRect& r);
+    void addButtonRect(int button) { addDirtyRect(buttonRects[button]); }
+    void invalidateHovered();
+    void flushDirtyRects();
+    DeviceRect toDeviceRect(const LogicalRect& r) const;
+    LogicalRect snapToDevice(const LogicalRect& r) const;
+    bool needsPaint(const LogicalRect& r) const;
+    void requestFullRepaint();
+    // After a paint: nothing is due any more.
+    void consumeDirtyList();
+    void onKitChanged();
+    void markWaveformDue(uint32_t sinceMs) {
+        waveformDue = true;
+        waveformDueSince = sinceMs;
+    }
+
+    // --- Mouse and buttons -------------------------------------------------------------------
+    void selectPad(int pad);
+    void clickButton(int button);
+
+    // --- Text entry --------------------------------------------------------------------------
+    void beginTextEntry(int mode, const std::wstring& text, const LogicalRect& r);
+    void beginValueEntry(int control);
+    void commitTextEdit(bool commit);
+
+    // --- Undo and redo -----------------------------------------------------------------------
+    void checkUndo();
+    void commitPendingUndo();
+    void stepUndo(std::vector<DrumKit>& from, std::vector<DrumKit>& to);
+
+    // --- Tooltips ----------------------------------------------------------------------------
+    std::wstring getHoverText();
+    std::wstring getControlDescription(int control);
+
+    // --- Painting (Windows) ------------------------------------------------------------------
+    DeviceRect paintPanel(Gdiplus::Graphics& g, bool full);
+    void coalesceDirtyRects();
+    void renderWaveform();
+
+    // --- Menus and file commands -------------------------------------------------------------
+    void showKitMenu();
+    int currentBuiltinIndex() const;
+    std::string kitsFolder() const;
+    std::string soundsFolder() const;
+    std::string saveKitToLibrary(const DrumKit& kitToSave, const std::string& category);
+    void showGrooveMenu();
+    int findFirstGrooveOfKit() const;
+    std::wstring flairCellText(int cell) const;
+    void cycleFlairCell(int cell, int direction);
+    void showSettingsMenu();
+    void showPadMenu(int x, int y);
+    void showLayerMenu(int x, int y);
+    void showRoutingMenu();
+    void openFile(const std::string& path, bool copyIntoLibrary);
+    void dragGrooveAsMidi();
+    void dragPadAsWav();
+    void exportAllPads();
+
+    // --- State (in the order the panel's design gives) ---------------------------------------
+    std::string libraryCategory;
+    DrumHost* host;
+    DrumEngine* engine;
+    std::unique_ptr<PanelWindow> window;
+    GdiplusPtr<Gdiplus::FontFamily> fontFamily;
+    std::map<int, GdiplusPtr<Gdiplus::Font>> fontCache;
+    std::array<GdiplusPtr<Gdiplus::StringFormat>, 3> stringFormats;
+    std::vector<PanelControl> controls;
+    std::array<LogicalRect, kButtonCount> buttonRects{};
+    LogicalRect waveformRect;
+    LogicalRect grooveStripRect;
+    int32_t cachedPlayStep = -1;
+    int32_t cachedFxState = -1;
+    bool midiDragArmed = false;
+    int32_t tab = Tab::Quick;
+    int32_t bank = 0;
+    int32_t selectedPad = 0;
+    int32_t selectedLayer = 0;
+    int32_t hoverId = ElementId::None;
+    int32_t dragControl = -1;
+    int32_t pressedPad = -1;
+    int32_t padDropTarget = -1;
+    int32_t valueEntryControl = -1;
+    int32_t cachedChangeCounter = -1;
+    int32_t textEditMode = TextEntryMode::None;
+    std::vector<float> valueCache;
+    std::vector<DrumKit> undoStack;
+    std::vector<DrumKit> redoStack;
+    DrumKit committedKit;
+    std::vector<uint8_t> committedImage;
+    std::vector<uint8_t> pendingImage;
+    int32_t undoTick = 0;
+    float dragStartValue = 0.0f;
+    float pressX = 0.0f;
+    float pressY = 0.0f;
+    float padFlash[kPadCount] = {};
+    float meterPeak = 0.0f;
+    float meterGain = 1.0f;
+    float waveformSeconds = 0.0f;
+    bool padDragMoved = false;
+    bool wavDragArmed = false;
+    bool waveformDue = true;
+    bool padClipboardValid = false;
+    bool layerClipboardValid = false;
+    uint32_t waveformDueSince = 0;
+    std::vector<float> waveform;
+    DrumPad padClipboard;
+    DrumLayer layerClipboard;
+    bool fullRepaint = true;
+    std::vector<LogicalRect> dirtyRects;
+    GdiplusPtr<Gdiplus::Bitmap> background;
+    int32_t backgroundSkin = -1;
+    int32_t backgroundWidth = 0;
+    int32_t backgroundHeight = 0;
+
+    // What the current trace was rendered from, and how many renders were made.
+    WaveformSource waveformSource;
+    int waveformRenders = 0;
+
+    // Each panel keeps its own scale and skin, so two editors in one process never mix them.
+    float uiScale;
+    int32_t skin;
+
+private:
+    void finishClose();
+
+    // Timer steps.
+    void applyKitRequest();
+    void takePadHits();
+    void fadeFlashes();
+    void pollMeter();
+    void pollChangeCounter();
+    void pollWaveform();
+    void fillValueCache();
+    void pollValues();
+    void pollFxState();
+    void pollPlayPosition();
+
+    std::size_t flushedRects = 0;   // dirty rectangles already handed to the window
+    int modalDepth = 0;
+    bool closePending = false;
+};
+
+// Lock-free reads of a control's kit float for display and for the value cache.
+float readControlValue(const DrumKit& kit, const PanelControl& control, int pad, int layer);
