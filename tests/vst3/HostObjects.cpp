@@ -78,6 +78,12 @@ v3_result answerIf(bool match, vst::ComObject& object, vst::Face& face, void** o
 
 }  // namespace
 
+uint32_t foreignReferences(vst::ComObject& object) {
+    const uint32_t count = object.addRef();
+    object.release();
+    return count - 2;
+}
+
 std::string narrow(const int16_t* text) {
     std::string out;
     for (; text != nullptr && *text != 0; ++text) out += static_cast<char>(*text);

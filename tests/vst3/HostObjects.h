@@ -14,12 +14,8 @@
 #include "vst3/sdk/ComObject.h"
 #include "vst3/sdk/ExtraInterfaces.h"
 
-// References held on a host object by others: the count left after its owner's own one.
-inline uint32_t foreignReferences(vst::ComObject& object) {
-    const uint32_t count = object.addRef();
-    object.release();
-    return count - 2;
-}
+// References held on a host object by others: the count beyond its owner's own one.
+uint32_t foreignReferences(vst::ComObject& object);
 
 class HostContext final : public vst::ComObject {
 public:
