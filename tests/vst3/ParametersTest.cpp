@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cstring>
 #include <set>
 #include <string>
@@ -61,6 +62,7 @@ TEST(Vst3Parameters, InfosOfAll403) {
         EXPECT_TRUE(narrow(info.short_title).empty());
         EXPECT_TRUE(narrow(info.units).empty());
         EXPECT_GE(info.step_count, 0);
+        EXPECT_TRUE(info.unit_id >= 0 && info.unit_id <= 5) << info.unit_id;
         EXPECT_GE(info.default_normalised_value, 0.0);
         EXPECT_LE(info.default_normalised_value, 1.0);
         EXPECT_GE(plugin.paramValue(info.param_id), 0.0);
@@ -140,6 +142,16 @@ TEST(Vst3Parameters, ValueTextsAndTheirInverse) {
     double cutoff = 0.0;
     ASSERT_TRUE(valueOfText(plugin, 20, "2k", cutoff));
     EXPECT_EQ(plugin.paramText(20, cutoff), "2.00 kHz");
+
+    // A host that sets a locale with a decimal comma changes no text and no reading.
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    ASSERT_NE(std::setlocale(LC_ALL, "German"), nullptr);
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+    EXPECT_EQ(plugin.paramText(20, cutoff), "2.00 kHz");
+    double again = 0.0;
+    EXPECT_TRUE(valueOfText(plugin, 20, "2.5 kHz", again));
+    EXPECT_EQ(plugin.paramText(20, again), "2.50 kHz");
+    std::setlocale(LC_ALL, previous.c_str());
 
     // Every text the plug-in shows reads back as the same text.
     for (v3_param_id id = 0; id <= 402; ++id) {
