@@ -24,7 +24,6 @@ public:
     explicit DrumParam(HostParamId id);
     void toString(double normalized, v3_str_128 out) const override;
     bool fromString(const int16_t* text, double& normalized) const override;
-    const char* isA() const override { return "DrumParam"; }
 
 private:
     HostParamId hostId;

@@ -29,15 +29,8 @@ v3_result CPluginView::queryInterface(const v3_tuid iid, void** obj) {
 
 v3_result CPluginView::isPlatformTypeSupported(const char*) { return kResultFalse; }
 
-v3_result CPluginView::attached(void* parent, const char*) {
-    systemWindow = parent;
-    return kResultOk;
-}
-
-v3_result CPluginView::removed() {
-    systemWindow = nullptr;
-    return kResultOk;
-}
+v3_result CPluginView::attached(void*, const char*) { return kResultOk; }
+v3_result CPluginView::removed() { return kResultOk; }
 
 v3_result CPluginView::onWheel(float) { return kResultFalse; }
 v3_result CPluginView::onKeyDown(int16_t, int16_t, int16_t) { return kResultFalse; }

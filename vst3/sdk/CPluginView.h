@@ -1,4 +1,4 @@
-// A plug-in editor view: the IPlugView face, its rectangle, the host's parent window and frame.
+// A plug-in editor view: the IPlugView face, its rectangle and the host's frame.
 #pragma once
 
 #include "travesty/view.h"
@@ -27,8 +27,6 @@ public:
     virtual v3_result checkSizeConstraint(v3_view_rect* rect);
 
     v3_plugin_frame** getFrame() const { return plugFrame.get(); }
-    void* getSystemWindow() const { return systemWindow; }
-    const v3_view_rect& getRect() const { return rect; }
 
 protected:
     ~CPluginView() override;
@@ -36,7 +34,6 @@ protected:
     v3_view_rect rect;
 
 private:
-    void* systemWindow = nullptr;
     ComRef<v3_plugin_frame> plugFrame;
     Face viewFace{};
 };

@@ -60,7 +60,6 @@ public:
 
     v3_component_handler** getComponentHandler() const { return componentHandler.get(); }
     v3_component_handler2** getComponentHandler2() const { return componentHandler2.get(); }
-    v3_funknown** getHostContext() const { return hostContext.get(); }
 
 protected:
     ~EditControllerEx1() override;

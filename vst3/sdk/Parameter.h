@@ -27,7 +27,6 @@ public:
     virtual bool fromString(const int16_t* text, double& normalized) const;
     virtual double toPlain(double normalized) const;
     virtual double toNormalized(double plain) const;
-    virtual const char* isA() const { return "Parameter"; }
 
 protected:
     v3_param_info info{};
@@ -44,7 +43,6 @@ public:
     bool fromString(const int16_t* text, double& normalized) const override;
     double toPlain(double normalized) const override;
     double toNormalized(double plain) const override;
-    const char* isA() const override { return "StringListParameter"; }
 
 private:
     std::vector<std::string> strings;

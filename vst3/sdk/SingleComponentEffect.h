@@ -34,7 +34,7 @@ public:
     v3_result initialize(v3_funknown** context) override;
     v3_result terminate() override;
 
-    // IComponent
+    // IComponent: host UI thread; activateBus and setActive never during process.
     virtual v3_result getControllerClassId(uint8_t* classId);
     virtual v3_result setIoMode(int32_t mode);
     virtual int32_t getBusCount(int32_t mediaType, int32_t direction);
@@ -45,7 +45,7 @@ public:
     virtual v3_result setState(v3_bstream** state);
     virtual v3_result getState(v3_bstream** state);
 
-    // IAudioProcessor
+    // IAudioProcessor: process on the host's audio thread, the set-up calls between blocks.
     virtual v3_result setBusArrangements(v3_speaker_arrangement* inputs, int32_t inputCount,
                                          v3_speaker_arrangement* outputs, int32_t outputCount);
     virtual v3_result getBusArrangement(int32_t direction, int32_t index, v3_speaker_arrangement* arrangement);

@@ -29,7 +29,6 @@ class ProgramList {
 public:
     ProgramList(const char* name, int32_t id, int32_t unitId);
     int32_t getId() const { return info.id; }
-    int32_t getUnitId() const { return unitId; }
     const v3_program_list_info& getInfo() const { return info; }
     void addProgram(const std::string& name);
     // False for an index outside the list.
