@@ -156,6 +156,7 @@ v3_result Plugin::setupProcessing(v3_process_setup* setup) {
         sampleRate = setup->sample_rate;
         engine.prepare(sampleRate);
         latency = static_cast<uint32_t>(engine.limiter.lookahead - 1);
+        tail = static_cast<uint32_t>(std::min(sampleRate * 12.0, 4.0e9));
     }
     reportLatencyIfChanged();
     return SingleComponentEffect::setupProcessing(setup);
@@ -170,10 +171,7 @@ void Plugin::reportLatencyIfChanged() {
 
 uint32_t Plugin::getLatencySamples() { return latency.load(); }
 
-uint32_t Plugin::getTailSamples() {
-    std::lock_guard<std::recursive_mutex> hold(pluginLock);
-    return static_cast<uint32_t>(sampleRate * 12.0);
-}
+uint32_t Plugin::getTailSamples() { return tail.load(); }
 
 uint32_t Plugin::getProcessContextRequirements() {
     return V3_PROCESS_CTX_NEED_PROJECT_TIME | V3_PROCESS_CTX_NEED_TEMPO | V3_PROCESS_CTX_NEED_TRANSPORT_STATE;

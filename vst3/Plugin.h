@@ -113,6 +113,7 @@ private:
     ParamPoint points[kMaxParamPoints];
 
     std::atomic<uint32_t> latency{0};
+    std::atomic<uint32_t> tail{44100 * 12};   // twelve seconds
     uint32_t reportedLatency = 0;
     // The kit number the Kit parameter last showed or acted on.
     std::atomic<int> publishedKit{0};
