@@ -3,7 +3,9 @@
 // heap call on the audio path.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <cstring>
 #include <limits>
 
@@ -372,4 +374,36 @@ TEST(Vst3Process, NoHeapCallOnTheAudioPath) {
     }
     const HeapCounts counts = stopHeapCounting();
     EXPECT_EQ(counts.allocations, 0) << "kit and FX changes, notes, automation and context included";
+}
+
+TEST(Vst3Process, AnAudioThreadOfItsOwnBesideTheUiThread) {
+    PluginHost plugin;
+    plugin.start(44100.0, 64);
+    std::atomic<bool> clean{true};
+    std::atomic<int> calls{0};
+    std::thread audio([&] {
+        EventList notes;
+        ParamChanges changes;
+        for (int call = 0; call < 3000; ++call) {
+            notes.events.clear();
+            changes.clear();
+            if (call % 50 == 0) notes.noteOn(call % 64, static_cast<int16_t>(60 + call % 64), 1.0f);
+            if (call % 700 == 0) changes.add(401, 0, (call / 700 % 23) / 22.0);   // kit changes
+            if (call % 300 == 0) changes.add(402, 5, (call / 300 % 4) / 3.0);     // FX states
+            if (plugin.process(64, &notes, &changes) != vst::kResultOk) clean = false;
+            for (int ch = 0; ch < 2; ++ch) {
+                if (!isCleanAudio(plugin.output(0, ch), 64)) clean = false;
+            }
+            ++calls;
+        }
+    });
+    while (calls.load() < 3000) {
+        pumpMessages(20);   // the safe point applies the kits
+        plugin.saveState();
+        plugin.setParam(16, calls.load() % 100 / 100.0);
+    }
+    audio.join();
+    pumpMessages(100);
+    EXPECT_TRUE(clean.load());
+    EXPECT_GT(plugin.handler.restartsWith(V3_RESTART_PARAM_VALUES_CHANGED), 0);
 }
