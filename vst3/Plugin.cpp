@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -13,7 +14,6 @@
 #include "engine/Numeric.h"
 #include "engine/PadEvent.h"
 #include "vst3/DrumParam.h"
-#include "vst3/Module.h"
 #include "vst3/sdk/StreamIo.h"
 
 namespace {
@@ -300,9 +300,9 @@ v3_result Plugin::process(v3_process_data* data) {
     DenormalGuard denormals;
     block = Block{};
     block.frames = std::max(data->nframes, 0);
-    mapOutputs(*data);
     // Set-up calls hold the lock only between blocks; a block that meets one stays silent.
     std::unique_lock<std::recursive_mutex> hold(pluginLock, std::try_to_lock);
+    mapOutputs(*data, hold.owns_lock());
     if (hold.owns_lock()) {
         readContext(data->ctx);
         const int pointCount = collectParamPoints(data->input_params);
@@ -325,7 +325,8 @@ v3_result Plugin::process(v3_process_data* data) {
     return vst::kResultOk;
 }
 
-void Plugin::mapOutputs(v3_process_data& data) {
+// Zeroes every buffer given; with the lock held, maps the active complete buses below 17.
+void Plugin::mapOutputs(v3_process_data& data, bool locked) {
     if (data.outputs == nullptr) return;
     for (int32_t i = 0; i < data.num_output_buses; ++i) {
         v3_audio_bus_buffers& bus = data.outputs[i];
@@ -338,7 +339,7 @@ void Plugin::mapOutputs(v3_process_data& data) {
                 std::memset(channels[c], 0, sizeof(float) * static_cast<std::size_t>(block.frames));
             }
         }
-        if (i < kOutputBusCount && complete && outputActive[i]) {
+        if (locked && i < kOutputBusCount && complete && outputActive[i]) {
             block.buses[i][0] = channels[0];
             block.buses[i][1] = channels[1];
         }

@@ -86,7 +86,7 @@ private:
     void stopSafePointTimer();
     void applyKitNumber(int kitNumber);
     void reportLatencyIfChanged();
-    void mapOutputs(v3_process_data& data);
+    void mapOutputs(v3_process_data& data, bool locked);
     void flagSilence(v3_process_data& data) const;
     void readContext(const v3_process_context* context);
     int collectParamPoints(v3_param_changes** changes);
