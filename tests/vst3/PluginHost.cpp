@@ -29,6 +29,26 @@ T** query(void* obj, const v3_tuid iid) {
     return vst::queryOf<T>(static_cast<v3_funknown**>(obj), iid);
 }
 
+// After the last test, the host's unload: ExitDll unregisters the panel's window class.
+class BundleUnload : public ::testing::Environment {
+public:
+    void TearDown() override {
+        LoadedBundle& bundle = LoadedBundle::get();
+        if (bundle.module == nullptr) return;
+        WNDCLASSEXW windowClass{};
+        windowClass.cbSize = sizeof(windowClass);
+        EXPECT_TRUE(GetClassInfoExW(bundle.module, L"TumbrelloPanel", &windowClass)) << "registered by InitDll";
+        vst::releaseOf(bundle.factory);
+        auto exitDll = entryPoint<bool (*)()>(bundle.module, "ExitDll");
+        ASSERT_NE(exitDll, nullptr);
+        EXPECT_TRUE(exitDll());
+        EXPECT_FALSE(GetClassInfoExW(bundle.module, L"TumbrelloPanel", &windowClass));
+        EXPECT_TRUE(FreeLibrary(bundle.module));
+        bundle = LoadedBundle{};
+    }
+};
+const ::testing::Environment* const unload = ::testing::AddGlobalTestEnvironment(new BundleUnload);
+
 }  // namespace
 
 LoadedBundle& LoadedBundle::get() {
