@@ -19,7 +19,6 @@ const v3_plugin_factory_cpp factoryTable = {
 
 CPluginFactory::CPluginFactory(const v3_factory_info& info) : factoryInfo(info) {
     bindFace(factoryFace, &factoryTable, this);
-    addRef();   // the module's own reference: hosts never free the factory
 }
 
 v3_result CPluginFactory::queryInterface(const v3_tuid iid, void** obj) {

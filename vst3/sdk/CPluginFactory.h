@@ -17,7 +17,7 @@ struct ClassEntry {
     CreateInstanceFunction create;
 };
 
-// Lives as long as the module: the host's last release does not free it.
+// Lives as long as the module: it starts with the module's own reference, which it never drops.
 class CPluginFactory : public ComObject {
 public:
     explicit CPluginFactory(const v3_factory_info& info);
