@@ -300,6 +300,7 @@ v3_result Plugin::process(v3_process_data* data) {
     DenormalGuard denormals;
     block = Block{};
     block.frames = std::max(data->nframes, 0);
+    block.offline = data->process_mode == V3_OFFLINE;
     // Set-up calls hold the lock only between blocks; a block that meets one stays silent.
     std::unique_lock<std::recursive_mutex> hold(pluginLock, std::try_to_lock);
     mapOutputs(*data, hold.owns_lock());
@@ -406,9 +407,15 @@ int Plugin::collectParamPoints(v3_param_changes** changes) {
 void Plugin::applyParamPoint(const ParamPoint& point) {
     renderUntil(point.offset);
     if (point.tag == kKitTag) {
-        // applyKit blocks and allocates: the UI thread's safe point applies the kit.
         const int kitNumber = kitNumberOfValue(point.value);
-        if (kitChangeWanted(kitNumber)) engine.requestBuiltinKit(builtinKitByNumber(kitNumber));
+        if (!kitChangeWanted(kitNumber)) return;
+        // applyKit blocks and allocates: in real time the UI thread's safe point applies the kit;
+        // an offline render may wait, so the notes after the change play the new kit.
+        if (block.offline) {
+            engine.applyKit(buildBuiltinKit(builtinKitByNumber(kitNumber)));
+        } else {
+            engine.requestBuiltinKit(builtinKitByNumber(kitNumber));
+        }
         return;
     }
     const HostParamId id = hostParamOfTag(point.tag);

@@ -106,6 +106,7 @@ private:
     // The block being processed.
     struct Block {
         int frames = 0;
+        bool offline = false;
         int position = 0;
         float* buses[kOutputBusCount][2] = {};   // null: unmapped
         bool written[kOutputBusCount] = {};

@@ -253,3 +253,21 @@ TEST(Vst3Parameters, RepeatingTheShownKitKeepsAnOwnKit) {
     plugin.setParam(kKit, 1.0 / 22.0);
     EXPECT_TRUE(stateHoldsKit(plugin, kitName(1)));
 }
+
+TEST(Vst3Parameters, AnOfflineRenderPlaysTheNewKitRightAfterItsChange) {
+    auto render = [](bool chooseFirst, int32_t mode) {
+        PluginHost plugin;
+        if (chooseFirst) plugin.setParam(kKit, 9.0 / 22.0);
+        plugin.start(44100.0);
+        ParamChanges changes;
+        if (!chooseFirst) changes.add(kKit, 0, 9.0 / 22.0);
+        EventList note;
+        note.noteOn(100, 60, 1.0f);
+        plugin.process(4096, &note, &changes, nullptr, mode);
+        return plugin.mainLeft(4096);
+    };
+    const std::vector<float> newKit = render(true, V3_REALTIME);
+    const std::vector<float> oldKit = render(false, V3_REALTIME);
+    ASSERT_NE(newKit, oldKit) << "the two kits' first pads must sound different";
+    EXPECT_EQ(render(false, V3_OFFLINE), newKit);
+}

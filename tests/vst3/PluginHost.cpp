@@ -125,9 +125,10 @@ void PluginHost::stop() {
     started = false;
 }
 
-v3_result PluginHost::process(int frames, EventList* events, ParamChanges* params, v3_process_context* context) {
+v3_result PluginHost::process(int frames, EventList* events, ParamChanges* params, v3_process_context* context,
+                              int32_t mode) {
     v3_process_data data{};
-    data.process_mode = V3_REALTIME;
+    data.process_mode = mode;
     data.symbolic_sample_size = V3_SAMPLE_32;
     data.nframes = frames;
     data.num_output_buses = outputBusCount;

@@ -37,7 +37,7 @@ public:
     void start(double rate, int maxBlock = 1024);
     void stop();
     v3_result process(int frames, EventList* events = nullptr, ParamChanges* params = nullptr,
-                      v3_process_context* context = nullptr);
+                      v3_process_context* context = nullptr, int32_t mode = V3_REALTIME);
     void activateOutput(int bus, bool on);
 
     const float* output(int bus, int channel) const { return channels[bus][channel]; }
