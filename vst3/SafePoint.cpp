@@ -36,7 +36,8 @@ void Plugin::stopSafePointTimer() {
     HWND window = static_cast<HWND>(safePointWindow);
     safePointWindow = nullptr;
     if (window == nullptr) return;
+    SetWindowLongPtrW(window, GWLP_USERDATA, 0);   // from now on a late tick finds no plug-in
     KillTimer(window, kSafePointTimer);
-    SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-    DestroyWindow(window);
+    // A host that terminates on another thread than it initialised on: the owner thread closes it.
+    if (!DestroyWindow(window)) PostMessageW(window, WM_CLOSE, 0, 0);
 }
