@@ -59,7 +59,9 @@ void DrumPanelImpl::checkUndo() {
         return;
     }
     undoStack.push_back(committedKit);
-    if (undoStack.size() > static_cast<std::size_t>(kUndoDepth)) undoStack.erase(undoStack.begin());
+    // Back to the depth, also after an undo or redo left one kit more.
+    const std::size_t depth = static_cast<std::size_t>(kUndoDepth);
+    if (undoStack.size() > depth) undoStack.erase(undoStack.begin(), undoStack.end() - depth);
     redoStack.clear();
     committedImage = std::move(image);
     committedKit = current;
