@@ -276,6 +276,9 @@ private:
     void applyTypedValue(const std::string& text);
     void makeCategory(const std::string& text);
     void saveSoundAs(const std::string& text);
+    bool saveIntoLibrary(const DrumKit& kitToSave, const std::string& category);
+    // Shows a fixed sentence; false when the host closed the panel meanwhile.
+    bool tell(const wchar_t* sentence);
 
     // A copy of the engine's kit, taken under the engine lock.
     DrumKit copyEngineKit();

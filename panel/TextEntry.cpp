@@ -73,6 +73,15 @@ std::string trimmedTrailingSpaces(std::string text) {
 
 }  // namespace
 
+// Never without a known Documents folder: the kits folder would then start at the root.
+bool DrumPanelImpl::saveIntoLibrary(const DrumKit& kitToSave, const std::string& category) {
+    return !getDocumentsFolder().empty() && !saveKitToLibrary(kitToSave, category).empty();
+}
+
+bool DrumPanelImpl::tell(const wchar_t* sentence) {
+    return runModal([&] { window->showMessage(sentence); });
+}
+
 void DrumPanelImpl::beginTextEntry(int mode, const std::wstring& text, const LogicalRect& r) {
     textEditMode = mode;
     if (!window) return;
@@ -137,10 +146,8 @@ void DrumPanelImpl::saveKitAs(const std::string& text) {
         copyKitRelaxed(copy, engine->kit);
     }
     libraryCategory = category;
-    if (saveKitToLibrary(copy, category).empty()) {
-        if (!runModal([&] { window->showMessage(L"The kit could not be saved in Documents/Tumbrello/Kits."); })) {
-            return;
-        }
+    if (!saveIntoLibrary(copy, category)) {
+        if (!tell(L"The kit could not be saved in Documents/Tumbrello/Kits.")) return;
     }
     onKitChanged();
 }
@@ -183,12 +190,10 @@ void DrumPanelImpl::makeCategory(const std::string& text) {
             copyKitRelaxed(copy, engine->kit);
         }
         copy.category = 2;
-        saved = !saveKitToLibrary(copy, category).empty();
+        saved = saveIntoLibrary(copy, category);
     }
     if (!saved) {
-        if (!runModal([&] { window->showMessage(L"The category could not be made in Documents/Tumbrello/Kits."); })) {
-            return;
-        }
+        if (!tell(L"The category could not be made in Documents/Tumbrello/Kits.")) return;
     } else {
         {
             std::lock_guard<std::mutex> hold(engine->lock);
@@ -216,9 +221,7 @@ void DrumPanelImpl::saveSoundAs(const std::string& text) {
         if (!category.empty()) path.append("/").append(sanitizeFileName(category.c_str()));
         path.append("/").append(sanitizeFileName(sound.name)).append(".tumbpad");
         if (!known || !writeSoundFile(path, sound)) {
-            if (!runModal([&] { window->showMessage(L"The sound could not be saved in Documents/Tumbrello/Sounds."); })) {
-                return;
-            }
+            if (!tell(L"The sound could not be saved in Documents/Tumbrello/Sounds.")) return;
         }
     }
     requestFullRepaint();
