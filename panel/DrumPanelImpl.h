@@ -7,6 +7,7 @@
 #include "panel/DrumPanel.h"
 #include "panel/PanelControl.h"
 #include "panel/PanelGeometry.h"
+#include "panel/Waveform.h"
 #include "winpanel/MenuItem.h"
 #include "winpanel/PanelEvents.h"
 #include "winpanel/PanelWindow.h"
@@ -243,6 +244,10 @@ public:
         float notches = 0.0f;
     };
     WheelRest wheelRest;
+
+    // What the current trace was rendered from, and how many renders were made.
+    WaveformSource waveformSource;
+    int waveformRenders = 0;
 
     // Each panel keeps its own scale and skin, so two editors in one process never mix them.
     float uiScale;

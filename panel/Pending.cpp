@@ -5,8 +5,6 @@
 #include "library/FileNames.h"
 #include "winpanel/ShellFolders.h"
 
-void DrumPanelImpl::renderWaveform() { waveformDue = false; }
-
 void DrumPanelImpl::openFile(const std::string&, bool) {}
 
 // Menus that show nothing yet.
