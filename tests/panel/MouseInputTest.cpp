@@ -516,13 +516,11 @@ TEST_F(Buttons, FlairSwitchAndRollAgainRebuildTheGroove) {
     mouse.clickButton(Button::FlairOnOff);
     EXPECT_EQ(e.flair.on, 1);
     EXPECT_GT(e.groove.count, 0);   // a groove was chosen first
-    const int plain = e.groove.count;
     mouse.clickButton(Button::RollAgain);
     EXPECT_EQ(e.flair.seed, seed * 1664525u + 1013904223u);
     EXPECT_EQ(e.flair.on, 1);
     mouse.clickButton(Button::FlairOnOff);
     EXPECT_EQ(e.flair.on, 0);
-    EXPECT_GT(plain, 0);
     EXPECT_EQ(host.count("markDirty"), 4);   // the groove choice and three Flair changes
     EXPECT_TRUE(host.noCallUnderLock());
 }
@@ -548,14 +546,15 @@ TEST_F(Buttons, FxStateButtonsSendOnlyAChange) {
 TEST_F(Buttons, ButtonsOfOtherTabsAreNotReached) {
     openWithKit(0);
     ASSERT_EQ(panel->tab, Tab::Quick);
-    // Layer on/off sits under the Mute button's neighbour on SOUND only; on QUICK nothing happens.
+    // Layer on/off (SOUND) and Roll again (FLAIR) lie where QUICK has nothing: clicks do nothing.
     const DrumKit before = kit();
-    mouse.click(PanelGestures::midX(fixedButtonRect(Button::LayerOnOff)),
-                PanelGestures::midY(fixedButtonRect(Button::LayerOnOff)));
-    mouse.click(PanelGestures::midX(fixedButtonRect(Button::FlairOnOff)),
-                PanelGestures::midY(fixedButtonRect(Button::FlairOnOff)) + 20);
+    const uint32_t seed = host.engine.flair.seed;
+    for (int b : {Button::LayerOnOff, Button::RollAgain}) {
+        mouse.click(PanelGestures::midX(fixedButtonRect(b)), PanelGestures::midY(fixedButtonRect(b)));
+    }
     EXPECT_EQ(std::memcmp(&before, &kit(), sizeof before), 0);
     EXPECT_EQ(host.engine.flair.on, 0);
+    EXPECT_EQ(host.engine.flair.seed, seed);
 }
 
 class RightClick : public MouseInput {};
