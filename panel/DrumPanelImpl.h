@@ -245,6 +245,14 @@ public:
     int32_t backgroundWidth = 0;
     int32_t backgroundHeight = 0;
 
+    // Fractions of a wheel notch on a stepped control, kept until they make a whole step.
+    struct WheelRest {
+        int control = -1;
+        int tab = -1;
+        float notches = 0.0f;
+    };
+    WheelRest wheelRest;
+
     // What the current trace was rendered from, and how many renders were made.
     WaveformSource waveformSource;
     int waveformRenders = 0;
@@ -255,6 +263,38 @@ public:
 
 private:
     void finishClose();
+
+    // Mouse and buttons.
+    void pressAt(float x, float y, bool ctrl, bool doubleClick);
+    void pressControl(int control, bool ctrl, bool doubleClick);
+    void pressPad(int pad, float yInCell);
+    void setValueAsGesture(int control, float plain);
+    void hoverAt(float x, float y);
+    void swapPads(int from, int to);
+    void rightClickAt(float x, float y);
+    void controlMenu(int control, int deviceX, int deviceY);
+    void stepKit(int direction);
+    void stepGroove(int direction);
+    void switchTab(int newTab);
+    void toggleLayer();
+    void togglePadSwitch(int row);
+    void pressPlay();
+    void sendToPianoRoll();
+    void changeFlair(bool rollAgain);
+    void chooseFxState(int n);
+
+    // Text entry modes.
+    void renamePad(const std::string& text);
+    void saveKitAs(const std::string& text);
+    void applyTypedValue(const std::string& text);
+    void makeCategory(const std::string& text);
+    void saveSoundAs(const std::string& text);
+    bool saveIntoLibrary(const DrumKit& kitToSave, const std::string& category);
+    // Shows a fixed sentence; false when the host closed the panel meanwhile.
+    bool tell(const wchar_t* sentence);
+
+    // A copy of the engine's kit, taken under the engine lock.
+    DrumKit copyEngineKit();
 
     // Timer steps.
     void applyKitRequest();
@@ -272,6 +312,9 @@ private:
     int modalDepth = 0;
     bool closePending = false;
 };
+
+// The undo check's image of a kit: the kit binary, then AGGRO and the selected FX state.
+std::vector<uint8_t> kitUndoImage(const DrumKit& kit);
 
 // Lock-free reads of a control's kit float for display and for the value cache.
 float readControlValue(const DrumKit& kit, const PanelControl& control, int pad, int layer);
