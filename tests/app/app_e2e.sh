@@ -80,9 +80,10 @@ sleep 1
 peak_key=$(peak_from "$size_before")
 check "the Z key's pad reaches ALSA (peak $peak_key)" above "$peak_key" 0.01
 if [ "$click" = "--click" ]; then
-    sleep 2
+    sleep 4   # the key's hit and its reverb tail die away
     size_before=$(stat -c %s "$scratch/out.raw")
-    check "the output is silent again before the click" [ "$(peak_from "$size_before")" = "0.000000" ]
+    quiet=$(peak_from "$((size_before - 48000 * 8 / 2))")
+    check "the output is quiet again before the click (peak $quiet)" above 0.001 "$quiet"
     drive click 0 >/dev/null
     sleep 1
     peak_click=$(peak_from "$size_before")
