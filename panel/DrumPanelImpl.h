@@ -275,6 +275,7 @@ private:
     void copyBackground(Gdiplus::Graphics& g, int width, int height);
     void clipToDirtyArea(Gdiplus::Graphics& g);
     void paintElements(Gdiplus::Graphics& g);
+    void paintAggroKnob(Gdiplus::Graphics& g, int control, float n, bool hovered);
 
     // Timer steps.
     void applyKitRequest();

@@ -169,6 +169,22 @@ PadNameLayout fitPadName(const std::wstring& name, int shape) {
     return layout;
 }
 
+std::wstring padStatusText(int output, bool mixerTracks, bool mute, bool solo) {
+    std::wstring text;
+    if (output != 0) text += (mixerTracks ? L"  +" : L"  out ") + std::to_wstring(output);
+    if (mute) {
+        text += L"  MUTE";
+    } else if (solo) {
+        text += L"  SOLO";
+    }
+    return text;
+}
+
+int truncatedValue(float v) {
+    if (std::isnan(v)) return 0;
+    return static_cast<int>(std::clamp(v, -1.0e6f, 1.0e6f));
+}
+
 KnobArc knobValueArc(float n, bool bipolar) {
     if (!bipolar) return {135.0f, n * 270.0f};
     const float sweep = (n - 0.5f) * 270.0f;

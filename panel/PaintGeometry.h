@@ -43,6 +43,12 @@ struct PadNameLayout {
 };
 PadNameLayout fitPadName(const std::wstring& name, int shape);
 
+// A pad cell's bottom line after its note name: the output ("  +3" with mixer tracks, else
+// "  out 3"; nothing for the main output), then "  MUTE", else "  SOLO".
+std::wstring padStatusText(int output, bool mixerTracks, bool mute, bool solo);
+// trunc of a kit float for display; NaN gives 0 and values beyond ±1e6 are held there.
+int truncatedValue(float v);
+
 // A knob's value arc: start and sweep in degrees clockwise from +x; sweep 0 draws nothing.
 struct KnobArc {
     float start = 135.0f;

@@ -1,0 +1,2 @@
+#include "panel/PaintGeometry.h"
+#include <gtest/gtest.h>
