@@ -1,6 +1,7 @@
 // The editor painted offscreen under the real GDI+: PNG artifacts of every skin at 100 % and
 // 150 %, pixel probes away from text, and partial paints that touch only what changed.
 #include "engine/BuiltinKits.h"
+#include "engine/ParamInfo.h"
 #include "panel/PaintGeometry.h"
 #include "tests/panel/support/FakeDrumHost.h"
 #include "tests/panel/support/FakePanelWindow.h"
@@ -12,6 +13,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -132,14 +134,64 @@ TEST_P(PaintRenderSkins, DefaultEditorShowsItsSkin) {
     EXPECT_LE(distance(pixel(74, 425.2f), c.accent), 40);
     // An unselected cell's edge is not accent; its inside shows the translucent pad fill.
     EXPECT_GT(distance(pixel(190, 425.2f), c.accent), 60);
-    // QUICK tab, first knob (Pitch): the track arc at 135° and the value arc's start.
-    const int pitch = control(ControlKind::Pad, PadRow::Tune);
-    ASSERT_GE(pitch, 0);
-    const LogicalRect& kr = p.controls[pitch].rect;
-    const float cx = kr.x + kr.width / 2, cy = kr.y + 58;
-    // Straight down (90°) lies in the gap of the 270° ring: no arc there.
-    EXPECT_GT(distance(pixel(cx, cy + 26), c.accent), 60);
-    EXPECT_GT(distance(pixel(cx, cy + 26), c.buttonHover), 8);
+    // Inside a cell, right of its label, the translucent pad fill lies over what the gap beside
+    // the cell shows.
+    const LogicalRect cell1 = padCellRect(1);
+    EXPECT_LE(distance(pixel(cell1.x + 60, cell1.y + 8), over(c.padFill, pixel(cell1.x + 60, cell1.y - 4))), 4);
+}
+
+// Knob arcs at their values: a unipolar knob at half travel runs from 135° to 270°, so its
+// accent arc passes 180° and only the track lies at 0°; at full travel both are accent.
+TEST_P(PaintRenderSkins, KnobArcsFollowTheirValues) {
+    const RenderCase rc = GetParam();
+    DrumPanelImpl& p = open(rc.scale, rc.skin);
+    const SkinColors& c = getSkinColors(rc.skin);
+    const int punch = control(ControlKind::AllLayers, LayerRow::Snap);
+    const int volume = control(ControlKind::Pad, PadRow::Level);
+    ASSERT_GE(punch, 0);
+    ASSERT_EQ(layerParams[LayerRow::Snap].min, 0.0f);
+    ASSERT_GE(volume, 0);
+    p.setControlNormalized(punch, 0.5f);
+    p.setControlValue(volume, 12.0f);   // top of a bipolar row: from 270° to 405°
+    paint(true);
+    auto centre = [&](int i) {
+        const LogicalRect& r = p.controls[i].rect;
+        return std::pair<float, float>(r.x + r.width / 2, r.y + 58);
+    };
+    const auto [px, py] = centre(punch);
+    EXPECT_LE(distance(pixel(px - 26, py), c.accent), 30);
+    EXPECT_LE(distance(pixel(px + 26, py), c.buttonHover), 30);
+    EXPECT_LE(distance(pixel(px - 18.4f, py - 18.4f), c.accent), 30);   // 225°
+    EXPECT_GT(distance(pixel(px + 18.4f, py - 18.4f), c.accent), 60);   // 315°: past the end
+    const auto [vx, vy] = centre(volume);
+    EXPECT_LE(distance(pixel(vx + 26, vy), c.accent), 30);
+    EXPECT_LE(distance(pixel(vx - 26, vy), c.buttonHover), 30);
+    // Straight down (90°) lies in the gap of the ring: neither arc nor track.
+    EXPECT_GT(distance(pixel(px, py + 26), c.accent), 60);
+    EXPECT_GT(distance(pixel(px, py + 26), c.buttonHover), 8);
+}
+
+// Button faces idle, hovered and active, probed beside the caption.
+TEST_P(PaintRenderSkins, ButtonFacesShowTheirState) {
+    const RenderCase rc = GetParam();
+    DrumPanelImpl& p = open(rc.scale, rc.skin);
+    const SkinColors& c = getSkinColors(rc.skin);
+    paint(true);
+    const LogicalRect& r = p.buttonRects[Button::BankA + 1];
+    auto faceAfter = [&](int hover, bool active) {
+        p.hoverId = hover;
+        p.fullRepaint = true;
+        Gdiplus::Graphics g(buffer.get());
+        g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+        g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+        g.ScaleTransform(p.scale(), p.scale());
+        p.paintButton(g, Button::BankA + 1, L"B", active, 16);
+        p.consumeDirtyList();
+        return pixel(r.x + 5, r.y + r.height / 2);
+    };
+    EXPECT_LE(distance(faceAfter(ElementId::None, false), c.buttonFill), 2);
+    EXPECT_LE(distance(faceAfter(ElementId::FirstButton + Button::BankA + 1, false), c.buttonHover), 2);
+    EXPECT_LE(distance(faceAfter(ElementId::None, true), c.accent), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllSkins, PaintRenderSkins,
@@ -149,5 +201,121 @@ INSTANTIATE_TEST_SUITE_P(AllSkins, PaintRenderSkins,
                              return std::string(getSkinColors(info.param.skin).name) +
                                     std::to_string(info.param.scale);
                          });
+
+// Partial paints at 100 %.
+class PaintRepaint : public PaintRender {
+protected:
+    void SetUp() override {
+        PaintRender::SetUp();
+        open(100, 0);
+        paint(true);
+        panel->onTimer();   // the first tick after opening renders the waveform: let it pass
+        paint();
+        fillBuffer(kMarker);
+    }
+};
+
+TEST_F(PaintRepaint, NothingChangedPaintsNothing) {
+    panel->onTimer();
+    const DeviceRect r = paint();
+    EXPECT_TRUE(r.isEmpty());
+    EXPECT_TRUE(markerAt(50, 50));
+    EXPECT_TRUE(markerAt(700, 300));
+}
+
+TEST_F(PaintRepaint, PadFlashRepaintsItsCellOnly) {
+    host.engine.padHitBits[0].fetch_or(1u << 5);
+    panel->onTimer();
+    const DeviceRect r = paint();
+    const LogicalRect cell = padCellRect(5);
+    EXPECT_FALSE(markerIn(cell));
+    const DeviceRect expected = panel->toDeviceRect(cell.grown(3));
+    EXPECT_EQ(r.x, expected.x);
+    EXPECT_EQ(r.y, expected.y);
+    EXPECT_EQ(r.width, expected.width);
+    EXPECT_EQ(r.height, expected.height);
+    const LogicalRect neighbour = padCellRect(6);
+    EXPECT_TRUE(markerAt(neighbour.x + 54, neighbour.y + 54));
+    EXPECT_TRUE(markerAt(cell.x - 4, cell.y + 54));   // just outside the grown rectangle
+    EXPECT_TRUE(markerAt(700, 300));
+}
+
+TEST_F(PaintRepaint, KnobChangeRepaintsItsControl) {
+    const int punch = control(ControlKind::Pad, PadRow::Punch);
+    const int tail = control(ControlKind::Pad, PadRow::Sustain);
+    panel->setControlNormalized(punch, 0.8f);
+    paint();
+    EXPECT_FALSE(markerIn(panel->controls[punch].cell));
+    const LogicalRect& other = panel->controls[tail].cell;
+    EXPECT_TRUE(markerAt(other.x + other.width / 2, other.y + 58));
+    EXPECT_TRUE(markerAt(74, 130));   // a pad cell
+}
+
+// Copy and clip cover exactly the device pixels of a dirty rectangle.
+TEST_F(PaintRepaint, DirtyRectangleIsSnappedToDevicePixels) {
+    panel->setScalePercent(125);
+    paint(true);   // new size: a full paint
+    fillBuffer(kMarker);
+    panel->dirtyRects = {{10.2f, 10.2f, 5, 5}};
+    const DeviceRect r = paint();
+    EXPECT_EQ(r.x, 12);
+    EXPECT_EQ(r.width, 7);
+    auto marked = [&](int x, int y) {
+        Gdiplus::Color c;
+        buffer->GetPixel(x, y, &c);
+        return c.GetValue() == kMarker;
+    };
+    EXPECT_TRUE(marked(11, 12));
+    EXPECT_FALSE(marked(12, 12));
+    EXPECT_FALSE(marked(18, 18));
+    EXPECT_TRUE(marked(19, 18));
+    EXPECT_TRUE(marked(12, 19));
+}
+
+TEST_F(PaintRepaint, SkinOrScaleChangeRebuildsTheBackgroundOnce) {
+    const Gdiplus::Bitmap* first = panel->background.get();
+    panel->addDirtyRect(padCellRect(0));
+    paint();
+    EXPECT_EQ(panel->background.get(), first);
+
+    panel->skin = Skin::Dark;
+    panel->requestFullRepaint();
+    paint();
+    const Gdiplus::Bitmap* dark = panel->background.get();
+    EXPECT_NE(dark, first);
+    EXPECT_EQ(panel->backgroundSkin, Skin::Dark);
+    EXPECT_LE(distance(pixel(800, 5), getSkinColors(Skin::Dark).headerFill), 2);
+    panel->addDirtyRect(padCellRect(0));
+    paint();
+    EXPECT_EQ(panel->background.get(), dark);
+
+    panel->setScalePercent(150);
+    panel->requestFullRepaint();
+    paint();
+    EXPECT_NE(panel->background.get(), dark);
+    EXPECT_EQ(panel->backgroundWidth, 1560);
+    EXPECT_EQ(panel->backgroundHeight, 1062);
+    const Gdiplus::Bitmap* large = panel->background.get();
+    panel->addDirtyRect(padCellRect(0));
+    paint();
+    EXPECT_EQ(panel->background.get(), large);
+}
+
+// A paint that could not finish makes the next one full, and only the next one: nothing loops.
+TEST_F(PaintRepaint, IncompletePaintMakesTheNextOneFull) {
+    panel->paintIncomplete = true;
+    panel->onTimer();
+    EXPECT_TRUE(paint().isEmpty());   // nothing due: still nothing painted
+    panel->addDirtyRect(padCellRect(0));
+    const DeviceRect r = paint();
+    EXPECT_EQ(r.width, 1040);
+    EXPECT_EQ(r.height, 708);
+    EXPECT_FALSE(markerAt(700, 300));
+    EXPECT_FALSE(panel->paintIncomplete);
+    fillBuffer(kMarker);
+    panel->addDirtyRect(padCellRect(0));
+    paint();
+    EXPECT_TRUE(markerAt(700, 300));
+}
 
 }  // namespace
