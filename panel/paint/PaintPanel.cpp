@@ -30,6 +30,7 @@ bool DrumPanelImpl::ensureBackground(int width, int height) {
         return true;
     }
     // A stale background is never copied: without a new one the panel keeps none.
+    bool builtWhole = false;
     GdiplusPtr<Gdiplus::Bitmap> bitmap(new Gdiplus::Bitmap(width, height, PixelFormat32bppPARGB));
     if (bitmap->GetLastStatus() != Gdiplus::Ok) {
         background.reset();
@@ -42,14 +43,17 @@ bool DrumPanelImpl::ensureBackground(int width, int height) {
             return false;
         }
         setLogicalDrawing(g, uiScale);
-        const bool wasFull = fullRepaint;
+        const bool wasFull = fullRepaint, wasIncomplete = paintIncomplete;
         fullRepaint = true;
+        paintIncomplete = false;
         paintBackground(g, skinColors());
         fullRepaint = wasFull;
-        if (g.GetLastStatus() != Gdiplus::Ok) paintIncomplete = true;
+        builtWhole = !paintIncomplete && g.GetLastStatus() == Gdiplus::Ok;
+        paintIncomplete = wasIncomplete || !builtWhole;
     }
     background = std::move(bitmap);
-    backgroundSkin = skin;
+    // A background missing a part serves this paint only: the next one builds it again.
+    backgroundSkin = builtWhole ? skin : -1;
     backgroundWidth = width;
     backgroundHeight = height;
     return true;

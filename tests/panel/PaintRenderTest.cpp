@@ -318,4 +318,35 @@ TEST_F(PaintRepaint, IncompletePaintMakesTheNextOneFull) {
     EXPECT_TRUE(markerAt(700, 300));
 }
 
+// A font GDI+ cannot make: text fails, the paint and the background are known incomplete, the
+// next paint is full and rebuilds the background, and nothing repaints by itself meanwhile.
+TEST_F(PaintRepaint, FailedFontLeavesNoHalfPaintBehind) {
+    panel->fontFamily.reset(new Gdiplus::FontFamily(L"No Such Family Anywhere", nullptr));
+    panel->fontCache.clear();
+    panel->skin = Skin::Light;   // a background drawn with the broken font
+    panel->requestFullRepaint();
+    FakePanelWindow* window = lastFakeWindow();
+    const std::size_t invalidations = window->invalidated.size() + window->invalidateAllCount;
+    paint();
+    EXPECT_TRUE(panel->paintIncomplete);
+    EXPECT_EQ(panel->backgroundSkin, -1);
+    EXPECT_EQ(window->invalidated.size() + window->invalidateAllCount, invalidations)
+        << "a failed paint asks for no paint";
+    panel->onTimer();
+    EXPECT_TRUE(paint().isEmpty());
+
+    panel->fontFamily.reset();   // the family is chosen again on the next text
+    fillBuffer(kMarker);
+    panel->addDirtyRect(padCellRect(0));
+    const DeviceRect r = paint();
+    EXPECT_EQ(r.width, 1040);
+    EXPECT_FALSE(panel->paintIncomplete);
+    EXPECT_EQ(panel->backgroundSkin, Skin::Light);
+    EXPECT_FALSE(markerAt(700, 300));
+    // Title ink on the badge: the rebuilt background has its text.
+    bool ink = false;
+    for (float x = 60; x < 240 && !ink; x += 0.5f) ink = distance(pixel(x, 32), 0xFF121413) < 40;
+    EXPECT_TRUE(ink);
+}
+
 }  // namespace
