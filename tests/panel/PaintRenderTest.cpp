@@ -202,6 +202,62 @@ INSTANTIATE_TEST_SUITE_P(AllSkins, PaintRenderSkins,
                                     std::to_string(info.param.scale);
                          });
 
+// Pad and control states, kept as PNGs per tab for people to look at, with a few probes.
+TEST_F(PaintRender, StatesOfPadsAndControls) {
+    DrumPanelImpl& p = open(100, Skin::Classic);
+    const SkinColors& c = getSkinColors(Skin::Classic);
+    DrumPad& muted = host.engine.kit.pads[2];
+    muted.values[PadRow::Mute] = 1;
+    muted.values[PadRow::Output] = 3;
+    DrumPad& empty = host.engine.kit.pads[3];   // empty, hovered: a "+" only
+    empty = DrumPad();
+    for (DrumLayer& layer : empty.layers) layer.values[LayerRow::On] = 0;
+    p.hoverId = ElementId::FirstPadCell + 3;
+    p.padDropTarget = 6;
+    p.padFlash[7] = 1.0f;
+    const int aggro = control(ControlKind::Aggro, 0);
+    ASSERT_GE(aggro, 0);
+    p.setControlNormalized(aggro, 1.0f);
+    paint(true);
+    ASSERT_TRUE(savePanelPng(p, artifactFolder() + "panel-states-quick.png"));
+    // A full flash whitens the icon: its body is far lighter than the same pad unlit.
+    const LogicalRect lit = padCellRect(7);
+    auto brightness = [&](uint32_t argb) { return channel(argb, 16) + channel(argb, 8) + channel(argb, 0); };
+    const int flashed = brightness(pixel(lit.x + 40, lit.y + 82));
+    p.padFlash[7] = 0.0f;
+    paint(true);
+    EXPECT_GT(flashed, brightness(pixel(lit.x + 40, lit.y + 82)) + 200);
+    // The empty pad shows neither icon nor bottom line: its fill reaches the cell's middle.
+    const LogicalRect plus = padCellRect(3);
+    EXPECT_LE(distance(pixel(plus.x + 20, plus.y + 54), pixel(plus.x + 20, plus.y + 20)), 6);
+    // AGGRO at its top: the value arc is pure red on the left, where the track would be.
+    const LogicalRect& ar = p.controls[aggro].rect;
+    EXPECT_LE(distance(pixel(ar.x + ar.width / 2 - 49, ar.y + 68), 0xFFE21C24), 30);
+    // The drop target's outline is in text colour.
+    const LogicalRect drop = padCellRect(6);
+    EXPECT_LE(distance(pixel(drop.x + 54, drop.y + 2.2f), c.text), 90);
+
+    p.tab = Tab::Master;
+    p.buildLayout();
+    const int pingPong = control(ControlKind::Master, MasterRow::DelayPingPong);
+    ASSERT_GE(pingPong, 0);
+    p.setControlValue(pingPong, 1);
+    paint(true);
+    ASSERT_TRUE(savePanelPng(p, artifactFolder() + "panel-states-master.png"));
+    const LogicalRect& tr = p.controls[pingPong].rect;
+    EXPECT_LE(distance(pixel(tr.x + tr.width / 2 - 16, tr.y + 58), c.accent), 4);   // the pill, left of the thumb
+
+    p.tab = Tab::Sound;
+    p.buildLayout();
+    const int velLow = control(ControlKind::Layer, LayerRow::VelLow);
+    ASSERT_GE(velLow, 0);
+    p.hoverId = velLow;
+    paint(true);
+    ASSERT_TRUE(savePanelPng(p, artifactFolder() + "panel-states-sound.png"));
+    const LogicalRect& vr = p.controls[velLow].rect;
+    EXPECT_LE(distance(pixel(vr.x + 40, vr.y + 2), c.buttonHover), 4);
+}
+
 // Partial paints at 100 %.
 class PaintRepaint : public PaintRender {
 protected:
