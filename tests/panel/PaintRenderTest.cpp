@@ -307,6 +307,17 @@ TEST_F(PaintRepaint, KnobChangeRepaintsItsControl) {
     EXPECT_TRUE(markerAt(74, 130));   // a pad cell
 }
 
+// Two small rectangles far apart are painted apart: nothing between them is touched.
+TEST_F(PaintRepaint, FarApartRectanglesArePaintedSeparately) {
+    panel->addDirtyRect(padCellRect(12));
+    panel->addDirtyRect(panel->controls[control(ControlKind::AllLayers, LayerRow::Vary)].cell);
+    const DeviceRect r = paint();
+    EXPECT_FALSE(markerIn(padCellRect(12)));
+    EXPECT_FALSE(markerAt(980, 350));
+    EXPECT_TRUE(markerAt(600, 200));   // inside their bounding box, outside both
+    EXPECT_GT(r.width, 900);           // the result still spans both
+}
+
 // Copy and clip cover exactly the device pixels of a dirty rectangle.
 TEST_F(PaintRepaint, DirtyRectangleIsSnappedToDevicePixels) {
     panel->setScalePercent(125);
