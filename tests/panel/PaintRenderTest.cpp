@@ -3,6 +3,7 @@
 #include "engine/BuiltinKits.h"
 #include "engine/ParamInfo.h"
 #include "panel/PaintGeometry.h"
+#include "panel/paint/PaintPrimitives.h"
 #include "tests/panel/support/FakeDrumHost.h"
 #include "tests/panel/support/FakePanelWindow.h"
 #include "tests/panel/support/PanelRender.h"
@@ -256,6 +257,70 @@ TEST_F(PaintRender, StatesOfPadsAndControls) {
     ASSERT_TRUE(savePanelPng(p, artifactFolder() + "panel-states-sound.png"));
     const LogicalRect& vr = p.controls[velLow].rect;
     EXPECT_LE(distance(pixel(vr.x + 40, vr.y + 2), c.buttonHover), 4);
+}
+
+// Fonts are cached by size to an eighth of a pixel and by style.
+TEST_F(PaintRender, DrawTextCachesFontsBySizeAndStyle) {
+    DrumPanelImpl& p = open(100, Skin::Classic);
+    p.fontCache.clear();
+    Gdiplus::Bitmap bitmap(64, 64, PixelFormat32bppPARGB);
+    Gdiplus::Graphics g(&bitmap);
+    const LogicalRect r{0, 0, 64, 20};
+    p.drawText(g, L"x", r, 12.5f, 0xFFFFFFFF, 0, 0);
+    p.drawText(g, L"x", r, 12.5f, 0xFFFFFFFF, 1, 0);
+    EXPECT_EQ(p.fontCache.size(), 1u);
+    p.drawText(g, L"x", r, 12.56f, 0xFFFFFFFF, 0, 0);
+    EXPECT_EQ(p.fontCache.size(), 1u);
+    EXPECT_EQ(p.fontCache.count(100 * 8 + 0), 1u);
+    p.drawText(g, L"x", r, 12.625f, 0xFFFFFFFF, 0, 0);
+    p.drawText(g, L"x", r, 12.5f, 0xFFFFFFFF, 2, 1);
+    EXPECT_EQ(p.fontCache.size(), 3u);
+    EXPECT_TRUE(p.stringFormats[0] && p.stringFormats[1] && p.stringFormats[2]);
+    EXPECT_FALSE(p.paintIncomplete);
+    WCHAR family[LF_FACESIZE] = {};
+    ASSERT_TRUE(p.fontFamily);
+    p.fontFamily->GetFamilyName(family);
+    EXPECT_NE(family[0], 0);
+}
+
+// The outline of fillRoundRect is drawn whenever its alpha is not 0, however faint.
+TEST(PaintPrimitives, RoundRectOutlineFollowsItsAlpha) {
+    ensureGdiplusStarted();
+    auto outlineAlpha = [](uint32_t outline) {
+        Gdiplus::Bitmap bitmap(40, 40, PixelFormat32bppPARGB);
+        Gdiplus::Graphics g(&bitmap);
+        g.Clear(Gdiplus::Color(0));
+        fillRoundRect(g, {5, 5, 30, 30}, 0x00000000, outline, 6);
+        int most = 0;
+        for (int x = 0; x < 40; ++x) {
+            Gdiplus::Color c;
+            bitmap.GetPixel(x, 20, &c);
+            most = std::max(most, static_cast<int>(c.GetA()));
+        }
+        return most;
+    };
+    EXPECT_EQ(outlineAlpha(0x00FFFFFF), 0);
+    EXPECT_GT(outlineAlpha(0x01FFFFFF), 0);
+    EXPECT_GT(outlineAlpha(0xFFFFFFFF), 200);
+}
+
+// Two editors of one process keep their own skin, scale and background.
+TEST_F(PaintRender, TwoPanelsKeepTheirOwnSkinAndScale) {
+    DrumPanelImpl& first = open(150, Skin::Light);
+    auto* second = static_cast<DrumPanelImpl*>(createDrumPanel(nullptr, &host));
+    second->setScalePercent(100);
+    second->skin = Skin::Dark;
+    const PanelImage light = renderPanel(first);
+    const PanelImage dark = renderPanel(*second);
+    const PanelImage lightAgain = renderPanel(first);
+    EXPECT_EQ(light.width, 1560);
+    EXPECT_EQ(dark.width, 1040);
+    EXPECT_LE(distance(light.at(1200, 8), getSkinColors(Skin::Light).headerFill), 2);
+    EXPECT_LE(distance(dark.at(800, 5), getSkinColors(Skin::Dark).headerFill), 2);
+    EXPECT_EQ(lightAgain.argb, light.argb);
+    EXPECT_EQ(first.backgroundSkin, Skin::Light);
+    EXPECT_EQ(second->backgroundSkin, Skin::Dark);
+    second->close();
 }
 
 // Partial paints at 100 %.
