@@ -276,6 +276,7 @@ private:
     void finishClose();
 
     // Paint cycle steps.
+    bool backgroundIsCurrent(int width, int height) const;
     bool ensureBackground(int width, int height);
     void copyBackground(Gdiplus::Graphics& g, int width, int height);
     void clipToDirtyArea(Gdiplus::Graphics& g);

@@ -25,10 +25,12 @@ DeviceRect DrumPanelImpl::onPaint(Gdiplus::Graphics& g, bool full) {
 
 // A new bitmap of the static background when there is none or it was drawn at another skin or
 // size; false when the panel has no usable background after the call.
+bool DrumPanelImpl::backgroundIsCurrent(int width, int height) const {
+    return background && backgroundSkin == skin && backgroundWidth == width && backgroundHeight == height;
+}
+
 bool DrumPanelImpl::ensureBackground(int width, int height) {
-    if (background && backgroundSkin == skin && backgroundWidth == width && backgroundHeight == height) {
-        return true;
-    }
+    if (backgroundIsCurrent(width, height)) return true;
     // A stale background is never copied: without a new one the panel keeps none.
     bool builtWhole = false;
     GdiplusPtr<Gdiplus::Bitmap> bitmap(new Gdiplus::Bitmap(width, height, PixelFormat32bppPARGB));
@@ -108,15 +110,16 @@ DeviceRect DrumPanelImpl::paintPanel(Gdiplus::Graphics& g, bool full) {
         dirtyRects.clear();
     }
     if (!fullRepaint && dirtyRects.empty()) return {};
-    // Whatever a failed paint left unfinished is anywhere on the panel: this one covers it all.
-    if (paintIncomplete) {
+    const int width = deviceWidth();
+    const int height = deviceHeight();
+    // Whatever a failed paint left unfinished is anywhere on the panel, and a new background
+    // (another skin or scale) must not meet pieces of the old one: either way all is painted.
+    if (paintIncomplete || !backgroundIsCurrent(width, height)) {
         fullRepaint = true;
         dirtyRects.clear();
         paintIncomplete = false;
     }
     coalesceDirtyRects();
-    const int width = deviceWidth();
-    const int height = deviceHeight();
     g.GetLastStatus();   // forget errors of earlier users of this graphics object
 
     if (ensureBackground(width, height)) {

@@ -431,6 +431,14 @@ TEST_F(PaintRepaint, SkinOrScaleChangeRebuildsTheBackgroundOnce) {
     panel->addDirtyRect(padCellRect(0));
     paint();
     EXPECT_EQ(panel->background.get(), large);
+
+    // A skin changed without a full repaint request still never shows two skins at once.
+    panel->skin = Skin::Light;
+    fillBuffer(kMarker);
+    panel->addDirtyRect(padCellRect(0));
+    const DeviceRect r = paint();
+    EXPECT_EQ(r.width, 1560);
+    EXPECT_LE(distance(pixel(800, 5), getSkinColors(Skin::Light).headerFill), 2);
 }
 
 // A paint that could not finish makes the next one full, and only the next one: nothing loops.
