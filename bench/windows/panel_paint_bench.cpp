@@ -63,6 +63,36 @@ void benchAtScale(int percent) {
     panel->skin = 0;
     paint(true);
 
+    // Where a full repaint goes: the elements drawn alone, as a full paint draws them.
+    {
+        Gdiplus::Graphics g(&buffer);
+        g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+        g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+        g.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
+        g.ScaleTransform(panel->scale(), panel->scale());
+        panel->fullRepaint = true;
+        std::snprintf(label, sizeof label, "%d %%:   of which 16 pad cells", percent);
+        print(label, measure(10, [&] {
+            for (int cell = 0; cell < kCellsPerBank; ++cell) panel->paintPadCell(g, cell);
+        }));
+        std::snprintf(label, sizeof label, "%d %%:   of which %d controls", percent,
+                      static_cast<int>(panel->controls.size()));
+        print(label, measure(10, [&] {
+            for (std::size_t i = 0; i < panel->controls.size(); ++i) panel->paintControl(g, static_cast<int>(i));
+        }));
+        panel->consumeDirtyList();
+    }
+    {
+        Gdiplus::Graphics g(&buffer);
+        g.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
+        g.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
+        const int w = panel->deviceWidth(), h = panel->deviceHeight();
+        std::snprintf(label, sizeof label, "%d %%:   of which the background copy", percent);
+        print(label, measure(10, [&] {
+            g.DrawImage(panel->background.get(), Gdiplus::Rect(0, 0, w, h), 0, 0, w, h, Gdiplus::UnitPixel);
+        }));
+    }
+
     panel->onTimer();   // the first tick after opening: waveform due, nothing else
     paint(false);
     std::snprintf(label, sizeof label, "%d %%: tick + paint, pad flash and meter", percent);
