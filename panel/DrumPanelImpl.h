@@ -7,6 +7,7 @@
 #include "panel/DrumPanel.h"
 #include "panel/PanelControl.h"
 #include "panel/PanelGeometry.h"
+#include "panel/Skins.h"
 #include "panel/Waveform.h"
 #include "winpanel/MenuItem.h"
 #include "winpanel/PanelEvents.h"
@@ -157,10 +158,34 @@ public:
     std::wstring getHoverText();
     std::wstring getControlDescription(int control);
 
-    // --- Painting (Windows) ------------------------------------------------------------------
+    // --- Painting (Windows; order and owners in panel/paint/PaintOrder.md) -------------------
     DeviceRect paintPanel(Gdiplus::Graphics& g, bool full);
     void coalesceDirtyRects();
     void renderWaveform();
+    const SkinColors& skinColors() const { return getSkinColors(skin); }
+    // One line in the panel's font, vertically centred in r; align 0 near, 1 centre, 2 far;
+    // style 0 regular, 1 bold; size in logical pixels.
+    void drawText(Gdiplus::Graphics& g, const std::wstring& text, const LogicalRect& r, float size,
+                  uint32_t argb, int align, int style);
+    void paintBackground(Gdiplus::Graphics& g, const SkinColors& c);
+    void paintPadArea(Gdiplus::Graphics& g);
+    void paintPadCell(Gdiplus::Graphics& g, int cell);
+    void paintButton(Gdiplus::Graphics& g, int button, const std::wstring& caption, bool active,
+                     float size);
+    void paintControl(Gdiplus::Graphics& g, int control);
+    // The elements around the pads and on the tab pages, each testing its own rectangles.
+    void paintHeader(Gdiplus::Graphics& g);        // previous/next kit, settings, undo, redo
+    void paintKitBox(Gdiplus::Graphics& g);
+    void paintMeter(Gdiplus::Graphics& g);
+    void paintBanks(Gdiplus::Graphics& g);
+    void paintTransport(Gdiplus::Graphics& g);     // routing, play, grooves, song, groove box
+    void paintGrooveStrip(Gdiplus::Graphics& g);
+    void paintControlsBox(Gdiplus::Graphics& g);
+    void paintTabPage(Gdiplus::Graphics& g);       // tabs, Flair dot, pad name, tab furniture
+    void paintFlairGrid(Gdiplus::Graphics& g);     // FLAIR tab: heads, rows, cells, notes
+    void paintVeil(Gdiplus::Graphics& g);
+    void paintHoverText(Gdiplus::Graphics& g);
+    void paintWaveform(Gdiplus::Graphics& g);
 
     // --- Menus and file commands -------------------------------------------------------------
     void showKitMenu();
@@ -244,6 +269,8 @@ public:
     int32_t backgroundSkin = -1;
     int32_t backgroundWidth = 0;
     int32_t backgroundHeight = 0;
+    // A paint that lost a font, the background or a GDI+ call: the next paint is a full one.
+    bool paintIncomplete = false;
 
     // Fractions of a wheel notch on a stepped control, kept until they make a whole step.
     struct WheelRest {
@@ -295,6 +322,13 @@ private:
 
     // A copy of the engine's kit, taken under the engine lock.
     DrumKit copyEngineKit();
+    // Paint cycle steps.
+    bool backgroundIsCurrent(int width, int height) const;
+    bool ensureBackground(int width, int height);
+    void copyBackground(Gdiplus::Graphics& g, int width, int height);
+    void clipToDirtyArea(Gdiplus::Graphics& g);
+    void paintElements(Gdiplus::Graphics& g);
+    void paintAggroKnob(Gdiplus::Graphics& g, int control, float n, bool hovered);
 
     // Timer steps.
     void applyKitRequest();
