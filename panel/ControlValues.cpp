@@ -112,6 +112,10 @@ void DrumPanelImpl::setControlValue(int control, float plain) {
         host->markDirty();
     }
     if (c.kind == ControlKind::Layer && c.row == LayerRow::Model) addDirtyRect(kFirstControlRow);
+    // The timer need not see the panel's own edit as a change: it is repainted below.
+    if (static_cast<std::size_t>(control) < valueCache.size()) {
+        valueCache[control] = *getControlValuePtr(control);
+    }
     markWaveformDue(getTickCountMs());
     addDirtyRect(c.cell);
     addButtonRect(Button::HintBox);

@@ -8,6 +8,7 @@
 #include "panel/PanelControl.h"
 #include "panel/PanelGeometry.h"
 #include "panel/Skins.h"
+#include "panel/Waveform.h"
 #include "winpanel/MenuItem.h"
 #include "winpanel/PanelEvents.h"
 #include "winpanel/PanelWindow.h"
@@ -262,6 +263,10 @@ public:
     int32_t backgroundHeight = 0;
     // A paint that lost a font, the background or a GDI+ call: the next paint is a full one.
     bool paintIncomplete = false;
+
+    // What the current trace was rendered from, and how many renders were made.
+    WaveformSource waveformSource;
+    int waveformRenders = 0;
 
     // Each panel keeps its own scale and skin, so two editors in one process never mix them.
     float uiScale;

@@ -152,8 +152,9 @@ void DrumPanelImpl::pollValues() {
         if (static_cast<int>(l) == dragControl) continue;   // repainted by its own edits
         addDirtyRect(controls[l].cell);
         const ControlKind kind = controls[l].kind;
+        // Like an edit: under continuous automation the render waits until the value rests.
         if (kind == ControlKind::Layer || kind == ControlKind::Pad || kind == ControlKind::AllLayers) {
-            waveformDue = true;
+            markWaveformDue(getTickCountMs());
         }
     }
 }

@@ -19,6 +19,4 @@ void DrumPanelImpl::commitTextEdit(bool) {
 
 void DrumPanelImpl::checkUndo() {}
 
-void DrumPanelImpl::renderWaveform() { waveformDue = false; }
-
 void DrumPanelImpl::openFile(const std::string&, bool) {}

@@ -114,8 +114,10 @@ TEST_F(Timer, HostAutomationRepaintsTheKnobAndRendersTheWaveformAgain) {
     tick();
     EXPECT_TRUE(dirtyCovers(panel->controls[volume].cell));
     EXPECT_EQ(panel->dirtyRects.size(), 1u);
-    EXPECT_TRUE(panel->waveformDue);   // due since the last edit long ago: rendered next tick
-    tick();
+    EXPECT_TRUE(panel->waveformDue);
+    tick(100);
+    EXPECT_TRUE(panel->waveformDue);   // waits until the value has rested for 140 ms
+    tick(41);
     EXPECT_FALSE(panel->waveformDue);
     // Master values do not touch the waveform.
     paintDone();
