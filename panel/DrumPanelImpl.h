@@ -186,6 +186,16 @@ public:
     void paintVeil(Gdiplus::Graphics& g);
     void paintHoverText(Gdiplus::Graphics& g);
     void paintWaveform(Gdiplus::Graphics& g);
+    // Pieces of the tab pages.
+    void paintSelector(Gdiplus::Graphics& g, int button, const std::wstring& caption, bool active,
+                       float size);
+    void paintHint(Gdiplus::Graphics& g, const wchar_t* text, const LogicalRect& r, int align);
+    void paintMuteSolo(Gdiplus::Graphics& g);
+    void paintSoundFurniture(Gdiplus::Graphics& g);
+    void paintQuickFurniture(Gdiplus::Graphics& g);
+    void paintPadFurniture(Gdiplus::Graphics& g);
+    void paintMasterFurniture(Gdiplus::Graphics& g);
+    void paintFlairFurniture(Gdiplus::Graphics& g);
 
     // --- Menus and file commands -------------------------------------------------------------
     void showKitMenu();

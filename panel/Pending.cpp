@@ -20,3 +20,9 @@ void DrumPanelImpl::commitTextEdit(bool) {
 void DrumPanelImpl::checkUndo() {}
 
 void DrumPanelImpl::openFile(const std::string&, bool) {}
+
+// The kit box, the Flair grid and the hint box read these; their real bodies come with the menus
+// and the tooltips.
+int DrumPanelImpl::currentBuiltinIndex() const { return -1; }
+std::wstring DrumPanelImpl::flairCellText(int) const { return {}; }
+std::wstring DrumPanelImpl::getHoverText() { return {}; }
