@@ -165,6 +165,9 @@ public:
     const SkinColors& skinColors() const { return getSkinColors(skin); }
     // One line in the panel's font, vertically centred in r; align 0 near, 1 centre, 2 far;
     // style 0 regular, 1 bold; size in logical pixels.
+    // The panel's font of a size and style, made on first use; null (and the paint incomplete)
+    // when GDI+ cannot make it.
+    Gdiplus::Font* cachedFont(float size, int style);
     void drawText(Gdiplus::Graphics& g, const std::wstring& text, const LogicalRect& r, float size,
                   uint32_t argb, int align, int style);
     void paintBackground(Gdiplus::Graphics& g, const SkinColors& c);
@@ -186,6 +189,16 @@ public:
     void paintVeil(Gdiplus::Graphics& g);
     void paintHoverText(Gdiplus::Graphics& g);
     void paintWaveform(Gdiplus::Graphics& g);
+    // Pieces of the tab pages.
+    void paintSelector(Gdiplus::Graphics& g, int button, const std::wstring& caption, bool active,
+                       float size);
+    void paintHint(Gdiplus::Graphics& g, const wchar_t* text, const LogicalRect& r, int align);
+    void paintMuteSolo(Gdiplus::Graphics& g);
+    void paintSoundFurniture(Gdiplus::Graphics& g);
+    void paintQuickFurniture(Gdiplus::Graphics& g);
+    void paintPadFurniture(Gdiplus::Graphics& g);
+    void paintMasterFurniture(Gdiplus::Graphics& g);
+    void paintFlairFurniture(Gdiplus::Graphics& g);
 
     // --- Menus and file commands -------------------------------------------------------------
     void showKitMenu();

@@ -25,14 +25,12 @@ int fontKey(float size, int style) { return static_cast<int>(std::lround(size * 
 
 }  // namespace
 
-void DrumPanelImpl::drawText(Gdiplus::Graphics& g, const std::wstring& text, const LogicalRect& r,
-                             float size, uint32_t argb, int align, int style) {
-    if (text.empty()) return;
+Gdiplus::Font* DrumPanelImpl::cachedFont(float size, int style) {
     if (!fontFamily) {
         fontFamily.reset(createFontFamily());
         if (!fontFamily) {
             paintIncomplete = true;
-            return;
+            return nullptr;
         }
     }
     const int key = fontKey(size, style);
@@ -44,10 +42,18 @@ void DrumPanelImpl::drawText(Gdiplus::Graphics& g, const std::wstring& text, con
         if (font->GetLastStatus() != Gdiplus::Ok) {
             // Not kept: the next paint, a full one, tries again.
             paintIncomplete = true;
-            return;
+            return nullptr;
         }
         found = fontCache.emplace(key, std::move(font)).first;
     }
+    return found->second.get();
+}
+
+void DrumPanelImpl::drawText(Gdiplus::Graphics& g, const std::wstring& text, const LogicalRect& r,
+                             float size, uint32_t argb, int align, int style) {
+    if (text.empty()) return;
+    Gdiplus::Font* font = cachedFont(size, style);
+    if (!font) return;
     const int alignment = align < 0 || align > 2 ? 0 : align;
     GdiplusPtr<Gdiplus::StringFormat>& format = stringFormats[alignment];
     if (!format) {
@@ -66,6 +72,6 @@ void DrumPanelImpl::drawText(Gdiplus::Graphics& g, const std::wstring& text, con
         format->SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap);
     }
     Gdiplus::SolidBrush brush(argbColor(argb));
-    g.DrawString(text.c_str(), static_cast<INT>(text.size()), found->second.get(), toRectF(r),
+    g.DrawString(text.c_str(), static_cast<INT>(text.size()), font, toRectF(r),
                  format.get(), &brush);
 }

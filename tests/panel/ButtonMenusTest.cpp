@@ -56,8 +56,8 @@ TEST_F(ButtonMenus, RightClicksOnPadsAndLayersShowTheirMenusAtThePoint) {
     mouse.rightClick(cell.x + 10, cell.y + 20);
     ASSERT_EQ(window->menus.size(), 1u);
     EXPECT_EQ(panel->selectedPad, 2);
-    EXPECT_EQ(window->menus[0].x, static_cast<int>(cell.x + 10));
-    EXPECT_EQ(window->menus[0].y, static_cast<int>(cell.y + 20));
+    EXPECT_EQ(window->menus[0].x, static_cast<int>(mouse.device(cell.x + 10)));
+    EXPECT_EQ(window->menus[0].y, static_cast<int>(mouse.device(cell.y + 20)));
     const std::wstring padMenuStart = firstItemOfLastMenu();
 
     panel->tab = Tab::Sound;
