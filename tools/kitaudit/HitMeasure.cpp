@@ -14,29 +14,6 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr int kMinSpectrumSize = 16384;   // 2.9 Hz bins at 48 kHz, fine enough below 200 Hz
 constexpr float kOnsetDb = 40.0f;
 
-void fft(std::vector<std::complex<double>>& a) {
-    const std::size_t n = a.size();
-    for (std::size_t i = 1, j = 0; i < n; ++i) {
-        std::size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1) j ^= bit;
-        j ^= bit;
-        if (i < j) std::swap(a[i], a[j]);
-    }
-    for (std::size_t len = 2; len <= n; len <<= 1) {
-        const std::complex<double> w = std::polar(1.0, -2.0 * kPi / static_cast<double>(len));
-        for (std::size_t i = 0; i < n; i += len) {
-            std::complex<double> wk(1.0, 0.0);
-            for (std::size_t k = 0; k < len / 2; ++k) {
-                const std::complex<double> u = a[i + k];
-                const std::complex<double> v = a[i + k + len / 2] * wk;
-                a[i + k] = u + v;
-                a[i + k + len / 2] = u - v;
-                wk *= w;
-            }
-        }
-    }
-}
-
 struct PowerSpectrum {
     std::vector<double> power;   // bin k is k * binHz
     double binHz = 0.0;
@@ -62,7 +39,7 @@ PowerSpectrum onsetSpectrum(const std::vector<float>& hit, float rate, float sec
         const double window = 0.5 + 0.5 * std::cos(kPi * static_cast<double>(i) / static_cast<double>(length));
         a[i] = hit[i] * window;
     }
-    fft(a);
+    analysis::fft(a);
     PowerSpectrum spectrum;
     spectrum.binHz = static_cast<double>(rate) / static_cast<double>(size);
     spectrum.power.resize(size / 2);
