@@ -3,6 +3,7 @@
 #include "engine/BuiltinKits.h"
 #include "panel/DrumPanelImpl.h"
 #include "tests/panel/support/FakeDrumHost.h"
+#include "tests/support/RecordingDropTarget.h"
 #include "winpanel/TextConvert.h"
 #include "winpanel/WinPanel.h"
 
@@ -31,47 +32,6 @@ HWND makeWindow(const wchar_t* title, int x, int y, int width, int height) {
                            width, height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
-// Accepts a copy and reads the dropped file's name.
-class RecordingDropTarget final : public IDropTarget {
-public:
-    int drops = 0;
-    std::wstring droppedPath;
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDropTarget)) {
-            *out = static_cast<IDropTarget*>(this);
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    HRESULT STDMETHODCALLTYPE DragEnter(IDataObject*, DWORD, POINTL, DWORD* effect) override {
-        *effect &= DROPEFFECT_COPY;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE DragOver(DWORD, POINTL, DWORD* effect) override {
-        *effect &= DROPEFFECT_COPY;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE DragLeave() override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE Drop(IDataObject* data, DWORD, POINTL, DWORD* effect) override {
-        ++drops;
-        FORMATETC format = {CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
-        STGMEDIUM medium = {};
-        if (SUCCEEDED(data->GetData(&format, &medium))) {
-            auto drop = static_cast<HDROP>(medium.hGlobal);
-            const UINT length = DragQueryFileW(drop, 0, nullptr, 0);
-            droppedPath.assign(length + 1, L'\0');
-            DragQueryFileW(drop, 0, droppedPath.data(), length + 1);
-            droppedPath.resize(length);
-            ReleaseStgMedium(&medium);
-        }
-        *effect = DROPEFFECT_COPY;
-        return S_OK;
-    }
-};
 
 TEST(PanelDragOut, APadsWavLandsOnAnotherWindowAndReadsBack) {
     ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
