@@ -2,35 +2,10 @@
 // panel's window lives from attached to removed, and a released view closes what it holds.
 #include <gtest/gtest.h>
 
+#include "tests/support/SavedSetting.h"
 #include "tests/vst3/PluginHost.h"
 
 namespace {
-
-// The "Scale" setting the library reads when its first view asks for the UI scale.
-class ScaleSetting {
-public:
-    explicit ScaleSetting(DWORD percent) {
-        RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Tumbrello", 0, nullptr, 0, KEY_SET_VALUE | KEY_QUERY_VALUE,
-                        nullptr, &key, nullptr);
-        DWORD size = sizeof(previous);
-        hadPrevious = RegQueryValueExW(key, L"Scale", nullptr, nullptr, reinterpret_cast<BYTE*>(&previous), &size) ==
-                      ERROR_SUCCESS;
-        RegSetValueExW(key, L"Scale", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&percent), sizeof(percent));
-    }
-    ~ScaleSetting() {
-        if (hadPrevious) {
-            RegSetValueExW(key, L"Scale", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&previous), sizeof(previous));
-        } else {
-            RegDeleteValueW(key, L"Scale");
-        }
-        RegCloseKey(key);
-    }
-
-private:
-    HKEY key = nullptr;
-    DWORD previous = 0;
-    bool hadPrevious = false;
-};
 
 class HostWindow {
 public:
@@ -68,7 +43,7 @@ TEST(Vst3View, OnlyTheEditorNameMakesAView) {
 }
 
 TEST(Vst3View, AttachedAtTheUiScaleRemovedAndAttachedAgain) {
-    ScaleSetting scale(150);   // read once per process, by the first view
+    SavedSetting scale(L"Scale", 150);   // read once per process, by the first view
     PluginHost plugin;
     ASSERT_NE(plugin.controller, nullptr);
     const uint32_t before = referencesOf(plugin.component);

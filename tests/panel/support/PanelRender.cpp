@@ -2,7 +2,10 @@
 #include "tests/panel/support/PanelRender.h"
 
 #include "winpanel/Gdiplus.h"
+#include "tests/support/SavedSetting.h"
 #include "winpanel/TextConvert.h"
+
+#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -67,3 +70,26 @@ std::string artifactFolder() {
     CreateDirectoryW(L"artifacts", nullptr);
     return "artifacts/";
 }
+
+namespace {
+
+// The render programs change the scale and skin settings of the run's prefix through the panels
+// they open; the next program of the run must find them as they were.
+class KeepPanelSettings : public ::testing::Environment {
+public:
+    void SetUp() override {
+        scale = std::make_unique<SavedSetting>(L"Scale");
+        skin = std::make_unique<SavedSetting>(L"Skin");
+    }
+    void TearDown() override {
+        scale.reset();
+        skin.reset();
+    }
+
+private:
+    std::unique_ptr<SavedSetting> scale, skin;
+};
+
+const auto* const keepPanelSettings = ::testing::AddGlobalTestEnvironment(new KeepPanelSettings);
+
+}  // namespace
