@@ -51,20 +51,19 @@ std::vector<unsigned char> decodeBase64Lenient(std::string_view text) {
     int pendingBits = 0;
     std::size_t i = 0;
     while (i < encoded.size()) {
-        // Four alphabet characters on a byte boundary are three bytes.
-        if (pendingBits == 0 && encoded.size() - i >= 4) {
+        // Groups of four alphabet characters on a byte boundary are three bytes.
+        while (pendingBits == 0 && encoded.size() - i >= 4) {
             const uint32_t a = sextetOf(encoded[i]), b = sextetOf(encoded[i + 1]);
             const uint32_t c = sextetOf(encoded[i + 2]), d = sextetOf(encoded[i + 3]);
-            if (((a | b | c | d) & kNotBase64) == 0) {
-                const uint32_t group = a << 18 | b << 12 | c << 6 | d;
-                bytes[written] = static_cast<unsigned char>(group >> 16);
-                bytes[written + 1] = static_cast<unsigned char>(group >> 8);
-                bytes[written + 2] = static_cast<unsigned char>(group);
-                written += 3;
-                i += 4;
-                continue;
-            }
+            if ((a | b | c | d) & kNotBase64) break;
+            const uint32_t group = a << 18 | b << 12 | c << 6 | d;
+            bytes[written] = static_cast<unsigned char>(group >> 16);
+            bytes[written + 1] = static_cast<unsigned char>(group >> 8);
+            bytes[written + 2] = static_cast<unsigned char>(group);
+            written += 3;
+            i += 4;
         }
+        if (i == encoded.size()) break;
         const uint32_t sextet = sextetOf(encoded[i++]);
         if (sextet & kNotBase64) continue;
         pending = ((pending << 6) | sextet) & 0xffffu;
