@@ -20,6 +20,19 @@ constexpr std::array<unsigned char, 256> kSextets = [] {
 
 uint32_t sextetOf(char c) { return kSextets[static_cast<unsigned char>(c)]; }
 
+// The 24 bits of four characters; `invalid` collects kNotBase64 from any outside the alphabet.
+uint32_t groupOf(const char* p, uint32_t& invalid) {
+    const uint32_t a = sextetOf(p[0]), b = sextetOf(p[1]), c = sextetOf(p[2]), d = sextetOf(p[3]);
+    invalid |= a | b | c | d;
+    return a << 18 | b << 12 | c << 6 | d;
+}
+
+void putGroup(uint32_t group, unsigned char* out) {
+    out[0] = static_cast<unsigned char>(group >> 16);
+    out[1] = static_cast<unsigned char>(group >> 8);
+    out[2] = static_cast<unsigned char>(group);
+}
+
 }  // namespace
 
 std::string encodeBase64(const unsigned char* data, std::size_t size) {
@@ -51,15 +64,26 @@ std::vector<unsigned char> decodeBase64Lenient(std::string_view text) {
     int pendingBits = 0;
     std::size_t i = 0;
     while (i < encoded.size()) {
-        // Groups of four alphabet characters on a byte boundary are three bytes.
+        // Groups of four alphabet characters on a byte boundary are three bytes, taken four
+        // groups at a time while they last.
+        while (pendingBits == 0 && encoded.size() - i >= 16) {
+            uint32_t invalid = 0;
+            const char* p = encoded.data() + i;
+            const uint32_t g0 = groupOf(p, invalid), g1 = groupOf(p + 4, invalid);
+            const uint32_t g2 = groupOf(p + 8, invalid), g3 = groupOf(p + 12, invalid);
+            if (invalid & kNotBase64) break;
+            putGroup(g0, &bytes[written]);
+            putGroup(g1, &bytes[written + 3]);
+            putGroup(g2, &bytes[written + 6]);
+            putGroup(g3, &bytes[written + 9]);
+            written += 12;
+            i += 16;
+        }
         while (pendingBits == 0 && encoded.size() - i >= 4) {
-            const uint32_t a = sextetOf(encoded[i]), b = sextetOf(encoded[i + 1]);
-            const uint32_t c = sextetOf(encoded[i + 2]), d = sextetOf(encoded[i + 3]);
-            if ((a | b | c | d) & kNotBase64) break;
-            const uint32_t group = a << 18 | b << 12 | c << 6 | d;
-            bytes[written] = static_cast<unsigned char>(group >> 16);
-            bytes[written + 1] = static_cast<unsigned char>(group >> 8);
-            bytes[written + 2] = static_cast<unsigned char>(group);
+            uint32_t invalid = 0;
+            const uint32_t group = groupOf(encoded.data() + i, invalid);
+            if (invalid & kNotBase64) break;
+            putGroup(group, &bytes[written]);
             written += 3;
             i += 4;
         }
