@@ -7,6 +7,7 @@ packages=(
     clang libclang-rt-14-dev
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     wine64 xvfb xauth fonts-liberation imagemagick x11-apps sox
+    dpf-source
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -56,6 +56,13 @@ std::string getDocumentsFolder() { return shellFolder(CSIDL_PERSONAL); }
 
 std::string getAppDataFolder() { return shellFolder(CSIDL_APPDATA); }
 
+std::string getTempFolder() {
+    wchar_t buffer[MAX_PATH + 1] = {};
+    const DWORD length = GetTempPathW(MAX_PATH + 1, buffer);
+    if (length == 0 || length > MAX_PATH) return {};
+    return folderFromShellAnswer(S_OK, buffer);
+}
+
 void shellOpen(const std::string& path) {
     const std::wstring shellPath = toShellPath(path);
     if (shellPath.empty()) return;

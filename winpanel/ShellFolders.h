@@ -8,6 +8,7 @@
 // empty one: callers must check, or they would build paths at the root of a drive.
 [[nodiscard]] std::string getDocumentsFolder();
 [[nodiscard]] std::string getAppDataFolder();  // the roaming application-data folder
+[[nodiscard]] std::string getTempFolder();     // the user's temporary folder
 
 // Opens a folder in the file manager or a file in its program; nothing is reported.
 void shellOpen(const std::string& path);

@@ -1,10 +1,14 @@
-// What a built-in kit's pad must measure like for its sound category word, stated once for the
-// kit sound tests and the kit audit tool. The House kit's own pads lie inside every bound.
+// What a built-in kit's pad must measure like, stated once for the kit sound tests and the kit
+// audit tool: the electronic kits' bounds per sound category word, taken from House, and for the
+// acoustic and percussion kits' pads that play a recorded instrument, the ranges that recorded
+// samples of that instrument span.
 #pragma once
 
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "tests/kitsound/KitRoles.h"
 #include "tools/kitaudit/PadMeasure.h"
 
 namespace kitsound {
@@ -24,7 +28,9 @@ struct CategoryBounds {
     float minDecaySeconds, maxDecaySeconds;   // to -40 dB
 };
 
-inline constexpr CategoryBounds kCategoryBounds[] = {
+// The electronic kits' bounds, which the House kit's own pads satisfy. Pads of the acoustic and
+// percussion kits whose instrument has no recording to measure against are held to them too.
+inline constexpr CategoryBounds kElectronicBounds[] = {
     // word     rms dB       centroid Hz     low share   decay s
     {"kick",   -16, -4,      40, 700,        0.5, 1,     0.1, 4},    // energy below 200 Hz
     {"snare",  -24, -10,     700, 12000,     0, 0.3,     0.03, 1},
@@ -40,24 +46,149 @@ inline constexpr CategoryBounds kCategoryBounds[] = {
     {"riser",  -32, -14,     500, 20000,     0, 0.2,     0.5, 12},
 };
 
-inline const CategoryBounds* boundsFor(const char* word) {
-    for (const CategoryBounds& bounds : kCategoryBounds) {
+// The measures compared with recordings, in the order of RecordedRange's columns.
+enum Measure { kCentroid, kLowShare, kBodyShare, kDominant, kDecay, kAttack, kFlatness, kMeasureCount };
+
+inline constexpr const char* kMeasureNames[kMeasureCount] = {"centr", "low", "body", "domin", "dec40", "attack",
+                                                             "flat"};
+
+inline float measureOf(const HitMeasures& m, int measure) {
+    switch (measure) {
+        case kCentroid: return m.centroidHz;
+        case kLowShare: return m.lowShare;
+        case kBodyShare: return m.bodyShare;
+        case kDominant: return m.dominantHz;
+        case kDecay: return m.decaySeconds;
+        case kAttack: return m.attackSeconds;
+        default: return m.flatness;
+    }
+}
+
+// What the recorded samples of one role span, measured once by the kit audit's reference mode on
+// the recorded kits of Debian's hydrogen package (tumbrello_kitaudit --reference
+// /usr/share/hydrogen/data/drumkits/GMRockKit --reference ".../circAfrique v4"), every velocity
+// layer counted. The recordings themselves stay outside the tree.
+struct RecordedRange {
+    const char* role;
+    int samples;
+    float low[kMeasureCount];
+    float high[kMeasureCount];
+};
+
+inline constexpr RecordedRange kRecordedRanges[] = {
+    // role, samples, then lowest and highest {centroid Hz, low share, body share, dominant Hz,
+    // decay s, attack s, flatness}
+    {"kick", 5,
+     {60.09, 0.9922, 0.02945, 45.76, 0.3841, 0.01347, 3.682e-05},
+     {67.55, 0.9965, 0.05869, 45.76, 0.3991, 0.01397, 9.581e-05}},
+    {"snare", 10,
+     {404.1, 0.1463, 0.4631, 185.7, 0.2644, 0, 0.006248},
+     {1032, 0.629, 0.8399, 196.5, 0.3841, 0.009478, 0.02376}},
+    {"side stick", 5,
+     {1001, 0.0296, 0.1873, 183, 0.1596, 0.00449, 0.02336},
+     {1683, 0.1367, 0.4436, 476.4, 0.2395, 0.01147, 0.05591}},
+    {"tom", 15,
+     {175.8, 0.4324, 0.2507, 69.98, 1.457, 0.0009977, 0.0003745},
+     {411.9, 0.8863, 0.5739, 129.2, 1.906, 0.01147, 0.007813}},
+    {"hat", 10,
+     {1.177e+04, 0.001107, 0.004775, 34.99, 0.1546, 0.007982, 0.2957},
+     {1.346e+04, 0.05561, 0.06097, 1.804e+04, 0.2644, 0.03741, 0.4145}},
+    {"open hat", 10,
+     {6721, 0.0006729, 0.006599, 594.9, 0.3193, 0.002993, 0.3385},
+     {9379, 0.005191, 0.03906, 1.157e+04, 0.858, 0.0459, 0.4043}},
+    {"ride", 10,
+     {5330, 0.001343, 0.002243, 541, 1.377, 0, 0.3015},
+     {1.365e+04, 0.01019, 0.02029, 1.147e+04, 5.802, 0.002993, 0.4506}},
+    {"ride bell", 5,
+     {3594, 7.634e-05, 0.01169, 3356, 0.9079, 0, 0.03464},
+     {5607, 0.0004216, 0.03127, 4169, 1.377, 0.002993, 0.09178}},
+    {"crash", 10,
+     {894.4, 0.0005998, 0.004643, 484.5, 1.831, 0.009478, 0.01781},
+     {4222, 0.005478, 0.06443, 3292, 2.115, 0.07234, 0.1439}},
+    {"iron bell", 8,
+     {718.1, 0.002554, 0.002348, 463, 0.1596, 0.004989, 0.0116},
+     {9596, 0.01611, 0.007271, 1.051e+04, 0.5438, 0.006984, 0.1165}},
+    {"djembe bass", 5,
+     {468.5, 0.205, 0.05552, 2.692, 0.2444, 0, 0.01103},
+     {808.7, 0.5974, 0.149, 78.06, 0.6535, 0.00898, 0.01884}},
+    {"djembe tone", 5,
+     {406.6, 0.02987, 0.2612, 347.2, 0.1646, 0.002993, 0.002817},
+     {515.5, 0.1063, 0.8833, 422.6, 0.2395, 0.004989, 0.00781}},
+    {"djembe slap", 5,
+     {643.5, 0.02851, 0.06305, 422.6, 0.2444, 0.00449, 0.006975},
+     {927.1, 0.04813, 0.2172, 594.9, 0.3193, 0.006485, 0.01384}},
+    {"dunun", 3,
+     {179.1, 0.06684, 0.1795, 83.44, 0.3392, 0.00449, 0.0001356},
+     {304.2, 0.7994, 0.8449, 231.5, 0.888, 0.04091, 0.001597}},
+};
+
+inline const RecordedRange* recordedRangeOf(const char* role) {
+    for (const RecordedRange& range : kRecordedRanges) {
+        if (std::strcmp(range.role, role) == 0) return &range;
+    }
+    return nullptr;
+}
+
+// A pad's measure counts as recorded-like when it lies inside the recorded range widened by 15 %
+// at both ends. Attacks may be faster than recorded ones: a synthesised stroke has no stick or
+// hand travelling into the head, and that is its character rather than a fault.
+constexpr float kRangeWidening = 1.15f;
+
+inline bool insideRecorded(const RecordedRange& range, int measure, float value) {
+    const float low = measure == kAttack ? 0.0f : range.low[measure] / kRangeWidening;
+    return value >= low && value <= range.high[measure] * kRangeWidening;
+}
+
+// The measures a pad's sound is judged by; the body share is shown beside them as a closer look
+// at snares and hand drums.
+inline constexpr int kJudgedMeasures[] = {kCentroid, kLowShare, kDominant, kDecay, kAttack, kFlatness};
+
+// Share of (kit, role, measure) cells of a family that must lie inside the widened range.
+inline float recordedGoalOf(KitFamily family) { return family == KitFamily::Acoustic ? 0.85f : 0.70f; }
+
+// Every pad with a recorded role stays within its role's range widened to half and twice its
+// ends, on every judged measure: a guard for each single pad, where the goal above judges a kit
+// family as a whole.
+constexpr float kRoleBoundsWidening = 2.0f;
+
+inline bool insideRoleBounds(const RecordedRange& range, int measure, float value) {
+    const float low = measure == kAttack ? 0.0f : range.low[measure] / kRoleBoundsWidening;
+    return value >= low && value <= range.high[measure] * kRoleBoundsWidening;
+}
+
+inline const CategoryBounds* electronicBoundsFor(const char* word) {
+    for (const CategoryBounds& bounds : kElectronicBounds) {
         if (std::strcmp(bounds.word, word) == 0) return &bounds;
     }
     return nullptr;
 }
 
-// Short names of the bounds a measurement misses; empty when it fits.
-inline std::vector<const char*> missedBounds(const CategoryBounds& b, const PadMeasurement& m) {
-    std::vector<const char*> missed;
-    if (m.rmsDb < b.minRmsDb) missed.push_back("QUIET");
-    if (m.rmsDb > b.maxRmsDb) missed.push_back("LOUD");
-    if (m.centroidHz < b.minCentroidHz) missed.push_back("DULL");
-    if (m.centroidHz > b.maxCentroidHz) missed.push_back("BRIGHT");
-    if (m.lowShare < b.minLowShare) missed.push_back("THIN");
-    if (m.lowShare > b.maxLowShare) missed.push_back("BOOMY");
-    if (m.decaySeconds < b.minDecaySeconds) missed.push_back("SHORT");
-    if (m.decaySeconds > b.maxDecaySeconds) missed.push_back("LONG40");
+// Short names of the bounds a pad's measurement misses; empty when it fits. The level always
+// follows the electronic table (a kit's balance, whatever its family); the sound follows the
+// recorded role when the pad has one, else the electronic table. "WORD" for an unknown word.
+inline std::vector<std::string> missedBounds(KitFamily family, const char* padName, const char* word,
+                                             const PadMeasurement& m) {
+    std::vector<std::string> missed;
+    const CategoryBounds* b = electronicBoundsFor(word);
+    if (b == nullptr) return {"WORD"};
+    if (m.rmsDb < b->minRmsDb) missed.push_back("QUIET");
+    if (m.rmsDb > b->maxRmsDb) missed.push_back("LOUD");
+    const int role = roleOfPad(family, padName);
+    if (role >= 0) {
+        const RecordedRange* range = recordedRangeOf(kRecordedRoles[role].name);
+        for (int k : kJudgedMeasures) {
+            if (range != nullptr && !insideRoleBounds(*range, k, measureOf(m.sound, k))) {
+                missed.push_back(std::string("UNLIKE-") + kMeasureNames[k]);
+            }
+        }
+        return missed;
+    }
+    if (m.sound.centroidHz < b->minCentroidHz) missed.push_back("DULL");
+    if (m.sound.centroidHz > b->maxCentroidHz) missed.push_back("BRIGHT");
+    if (m.sound.lowShare < b->minLowShare) missed.push_back("THIN");
+    if (m.sound.lowShare > b->maxLowShare) missed.push_back("BOOMY");
+    if (m.sound.decaySeconds < b->minDecaySeconds) missed.push_back("SHORT");
+    if (m.sound.decaySeconds > b->maxDecaySeconds) missed.push_back("LONG40");
     return missed;
 }
 

@@ -1,9 +1,13 @@
 // Measurements on rendered audio for the tests: levels, decay, pitch and spectrum.
 #pragma once
 
+#include <complex>
 #include <vector>
 
 namespace analysis {
+
+// In-place radix-2 FFT; the size must be a power of two.
+void fft(std::vector<std::complex<double>>& a);
 
 bool allFinite(const std::vector<float>& x);
 float peak(const std::vector<float>& x);

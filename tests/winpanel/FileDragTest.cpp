@@ -2,6 +2,7 @@
 // only COM was started, or dropped on the test's own drop target with the file's path.
 #include "PanelWindowFixture.h"
 
+#include "tests/support/RecordingDropTarget.h"
 #include "winpanel/FileDrag.h"
 #include "winpanel/TextConvert.h"
 
@@ -67,51 +68,6 @@ TEST(FileDrag, AMultithreadedThreadCannotDragAndSaysSo) {
     EXPECT_TRUE(FAILED(result));
 }
 
-// The test's own drop target: accepts a copy and reads the dropped file's name.
-class RecordingDropTarget final : public IDropTarget {
-public:
-    int enters = 0;
-    int drops = 0;
-    DWORD offered = 0;
-    std::wstring droppedPath;
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDropTarget)) {
-            *out = static_cast<IDropTarget*>(this);
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    HRESULT STDMETHODCALLTYPE DragEnter(IDataObject*, DWORD, POINTL, DWORD* effect) override {
-        ++enters;
-        offered = *effect;
-        *effect &= DROPEFFECT_COPY;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE DragOver(DWORD, POINTL, DWORD* effect) override {
-        *effect &= DROPEFFECT_COPY;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE DragLeave() override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE Drop(IDataObject* data, DWORD, POINTL, DWORD* effect) override {
-        ++drops;
-        FORMATETC format = {CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
-        STGMEDIUM medium = {};
-        if (SUCCEEDED(data->GetData(&format, &medium))) {
-            auto drop = static_cast<HDROP>(medium.hGlobal);
-            const UINT length = DragQueryFileW(drop, 0, nullptr, 0);
-            droppedPath.assign(length + 1, L'\0');
-            DragQueryFileW(drop, 0, droppedPath.data(), length + 1);
-            droppedPath.resize(length);
-            ReleaseStgMedium(&medium);
-        }
-        *effect = DROPEFFECT_COPY;
-        return S_OK;
-    }
-};
 
 TEST_F(PanelWindowTest, DragOutDropsTheFileOnAnotherWindow) {
     DragFile file;

@@ -115,8 +115,8 @@ bool isFolder(const std::string& utf8) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-TEST(ShellFolders, FindsDocumentsAndApplicationData) {
-    for (const std::string& folder : {getDocumentsFolder(), getAppDataFolder()}) {
+TEST(ShellFolders, FindsDocumentsApplicationDataAndTemp) {
+    for (const std::string& folder : {getDocumentsFolder(), getAppDataFolder(), getTempFolder()}) {
         ASSERT_GT(folder.size(), 3u);
         EXPECT_EQ(folder[1], ':') << folder;
         EXPECT_NE(folder.back(), '\\') << folder;

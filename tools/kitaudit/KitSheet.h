@@ -9,7 +9,7 @@ struct SheetPad {
     std::vector<float> interleaved;   // the rendered hit
 };
 
-// Writes `folder`/<stem>.png through sox and ImageMagick; false when a step failed. The WAV
+// Writes `folder`/<stem>.png through ImageMagick; false when a step failed. The WAV
 // files and the pictures of single pads stay in `folder` for a closer look.
 bool writeKitSheet(const std::string& folder, const std::string& stem, const std::vector<SheetPad>& pads,
                    int sampleRate);

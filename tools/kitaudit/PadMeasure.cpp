@@ -9,17 +9,7 @@
 
 namespace {
 
-constexpr int kSpectrumSize = 8192;
 constexpr float kLimiterCeiling = 0.891f;   // the master limiter's ceiling, -1 dB
-
-// The hit placed at the middle of the spectrum's Hann window, so the spectrum weighs the first
-// 85 ms by a falling half window instead of hiding the attack at the window's start.
-std::vector<float> centredHit(const std::vector<float>& mono) {
-    std::vector<float> hit(kSpectrumSize, 0.0f);
-    const std::size_t n = std::min<std::size_t>(mono.size(), kSpectrumSize / 2);
-    std::copy(mono.begin(), mono.begin() + static_cast<std::ptrdiff_t>(n), hit.begin() + kSpectrumSize / 2);
-    return hit;
-}
 
 float stereoPeak(const std::vector<float>& interleaved) { return analysis::peak(interleaved); }
 
@@ -77,11 +67,7 @@ PadMeasurement measurePad(const DrumKit& kit, int pad, const PadRenderSetup& set
     m.rmsDb = toDb(loudestRms(limited, static_cast<std::size_t>(0.1f * rate)));
     const float wholeRms = analysis::rms(mono);
     m.dcRatio = wholeRms > 0.0f ? std::fabs(analysis::dcOffset(mono)) / wholeRms : 0.0f;
-    const std::vector<float> hit = centredHit(mono);
-    m.centroidHz = analysis::spectralCentroid(hit, rate, kSpectrumSize);
-    m.dominantHz = analysis::dominantFrequency(hit, rate, kSpectrumSize);
-    m.lowShare = analysis::energyBelow(hit, rate, 200.0f, kSpectrumSize);
-    m.decaySeconds = analysis::decayTime(mono, rate, 40.0f);
+    m.sound = measureHit(mono, rate);
     m.hitMaxLength = m.seconds + 0.01f >= setup.maxSeconds;
     return m;
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/KitRecords.h"
+#include "tools/kitaudit/HitMeasure.h"
 
 struct PadRenderSetup {
     int sampleRate = 48000;
@@ -19,10 +20,7 @@ struct PadMeasurement {
     float unlimitedPeakDb = -200.0f;   // the same hit with the limiter switched off
     float rmsDb = -200.0f;       // over the loudest 100 ms
     float dcRatio = 0.0f;        // mean over RMS of the whole render
-    float centroidHz = 0.0f;
-    float dominantHz = 0.0f;
-    float lowShare = 0.0f;       // share of the spectrum's energy below 200 Hz
-    float decaySeconds = 0.0f;   // to 40 dB below the envelope's peak
+    HitMeasures sound;           // the measures shared with recorded samples
     bool hitMaxLength = false;   // still sounding when the render stopped
 };
 

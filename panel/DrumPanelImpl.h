@@ -1,0 +1,367 @@
+// The editor panel: one object per open editor, driven by its window's events and 33 ms timer.
+#pragma once
+
+#include "engine/KitRecords.h"
+#include "engine/ParamInfo.h"
+#include "panel/DrumHost.h"
+#include "panel/DrumPanel.h"
+#include "panel/PanelControl.h"
+#include "panel/PanelGeometry.h"
+#include "panel/Skins.h"
+#include "panel/Waveform.h"
+#include "winpanel/MenuItem.h"
+#include "winpanel/PanelEvents.h"
+#include "winpanel/PanelWindow.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class DrumEngine;
+
+namespace Gdiplus {
+class Bitmap;
+class Font;
+class FontFamily;
+class Graphics;
+class StringFormat;
+}
+
+// Frees the painting caches; defined with the painting code.
+struct GdiplusDelete {
+    void operator()(Gdiplus::Bitmap* p) const;
+    void operator()(Gdiplus::Font* p) const;
+    void operator()(Gdiplus::FontFamily* p) const;
+    void operator()(Gdiplus::StringFormat* p) const;
+};
+template <class T>
+using GdiplusPtr = std::unique_ptr<T, GdiplusDelete>;
+
+// Open text entry, textEditMode.
+namespace TextEntryMode {
+enum : int { None = 0, RenamePad = 1, SaveKitAs = 2, TypedValue = 3, NewCategory = 4, SaveSoundAs = 5 };
+}
+
+constexpr int kUndoDepth = 50;
+// Past this many pending rectangles the next paint covers the whole panel instead.
+constexpr std::size_t kMaxDirtyRects = 64;
+
+class DrumPanelImpl final : public DrumPanel, public PanelEvents {
+public:
+    DrumPanelImpl(void* parentWindow, DrumHost* owner);
+    ~DrumPanelImpl() override;
+    DrumPanelImpl(const DrumPanelImpl&) = delete;
+    DrumPanelImpl& operator=(const DrumPanelImpl&) = delete;
+
+    // DrumPanel
+    void* getNativeHandle() override;
+    void close() override;
+
+    // PanelEvents: device pixels in, logical pixels inside.
+    DeviceRect onPaint(Gdiplus::Graphics& g, bool full) override;
+    void onTimer() override;
+    void onMouseDown(float x, float y, bool shift, bool ctrl, bool doubleClick) override;
+    void onMouseMove(float x, float y, bool shift) override;
+    void onMouseUp() override;
+    void onMouseLeave() override;
+    void onRightClick(float x, float y) override;
+    void onMouseWheel(float x, float y, float notches, bool shift) override;
+    void onFileDropped(const std::string& path) override;
+    void onTextEditDone(bool commit) override;
+    void onSearchKey(int key) override;
+
+    // --- Scale and modal calls --------------------------------------------------------------
+    float scale() const { return uiScale; }
+    int deviceWidth() const;
+    int deviceHeight() const;
+    // The window-size command: this panel's scale, kept for the next panel too.
+    void setScalePercent(int percent);
+    // Runs a modal window call (menu, message, dialog, drag-out). False when the host closed the
+    // panel meanwhile: the caller must return at once without touching the panel, which is gone
+    // (or goes as the outermost modal call returns).
+    template <class Call>
+    bool runModal(Call&& call) {
+        ++modalDepth;
+        call();
+        --modalDepth;
+        if (!closePending) return true;
+        if (modalDepth == 0) finishClose();
+        return false;
+    }
+    bool isClosing() const { return closePending; }
+
+    // --- Layout ------------------------------------------------------------------------------
+    void buildLayout();
+    const ParamInfo& getControlParamInfo(int control) const;
+    int hitTestControl(float x, float y) const;
+    int hitTestPad(float x, float y) const;
+    bool isButtonActive(int button) const;
+    LogicalRect padRect(int pad) const { return padCellRect(pad % kCellsPerBank); }
+    // The rectangle an ElementId names; empty for -1 and ids beyond the controls.
+    LogicalRect elementRect(int id) const;
+    // The ElementId under a logical point, as hover sees it: a control, a pad cell, the waveform,
+    // the groove strip, the last active button containing it, or -1.
+    int elementAt(float x, float y) const;
+    // A device coordinate of a PanelEvents call in logical pixels.
+    float toLogical(float device) const { return device / uiScale; }
+
+    // --- Control values ----------------------------------------------------------------------
+    float* getControlValuePtr(int control);
+    int getControlHostParam(int control) const;
+    void setControlValue(int control, float plain);
+    void setControlNormalized(int control, float normalized);
+    float getControlNormalized(int control);
+    float getControlDefault(int control) const;
+    std::wstring controlValueText(int control);
+    std::wstring noteName(int note) const;
+    std::wstring getControlLabel(int control) const;
+    void setPadNotes(int base);
+    void setGroove(int grooveId);
+    void loadKitRecord(const DrumKit& newKit);
+    void applySound(const DrumPad& sound);
+
+    // --- Repaint scheduling ------------------------------------------------------------------
+    void addDirtyRect(const LogicalRect& r);
+    void addButtonRect(int button) { addDirtyRect(buttonRects[button]); }
+    void invalidateHovered();
+    void flushDirtyRects();
+    DeviceRect toDeviceRect(const LogicalRect& r) const;
+    LogicalRect snapToDevice(const LogicalRect& r) const;
+    bool needsPaint(const LogicalRect& r) const;
+    void requestFullRepaint();
+    // After a paint: nothing is due any more.
+    void consumeDirtyList();
+    void onKitChanged();
+    void markWaveformDue(uint32_t sinceMs) {
+        waveformDue = true;
+        waveformDueSince = sinceMs;
+    }
+
+    // --- Mouse and buttons -------------------------------------------------------------------
+    void selectPad(int pad);
+    void clickButton(int button);
+
+    // --- Text entry --------------------------------------------------------------------------
+    void beginTextEntry(int mode, const std::wstring& text, const LogicalRect& r);
+    void beginValueEntry(int control);
+    void commitTextEdit(bool commit);
+
+    // --- Undo and redo -----------------------------------------------------------------------
+    void checkUndo();
+    void commitPendingUndo();
+    void stepUndo(std::vector<DrumKit>& from, std::vector<DrumKit>& to);
+
+    // --- Tooltips ----------------------------------------------------------------------------
+    std::wstring getHoverText();
+    std::wstring getControlDescription(int control);
+
+    // --- Painting (Windows; order and owners in panel/paint/PaintOrder.md) -------------------
+    DeviceRect paintPanel(Gdiplus::Graphics& g, bool full);
+    void coalesceDirtyRects();
+    void renderWaveform();
+    const SkinColors& skinColors() const { return getSkinColors(skin); }
+    // One line in the panel's font, vertically centred in r; align 0 near, 1 centre, 2 far;
+    // style 0 regular, 1 bold; size in logical pixels.
+    // The panel's font of a size and style, made on first use; null (and the paint incomplete)
+    // when GDI+ cannot make it.
+    Gdiplus::Font* cachedFont(float size, int style);
+    void drawText(Gdiplus::Graphics& g, const std::wstring& text, const LogicalRect& r, float size,
+                  uint32_t argb, int align, int style);
+    void paintBackground(Gdiplus::Graphics& g, const SkinColors& c);
+    void paintPadArea(Gdiplus::Graphics& g);
+    void paintPadCell(Gdiplus::Graphics& g, int cell);
+    void paintButton(Gdiplus::Graphics& g, int button, const std::wstring& caption, bool active,
+                     float size);
+    void paintControl(Gdiplus::Graphics& g, int control);
+    // The elements around the pads and on the tab pages, each testing its own rectangles.
+    void paintHeader(Gdiplus::Graphics& g);        // previous/next kit, settings, undo, redo
+    void paintKitBox(Gdiplus::Graphics& g);
+    void paintMeter(Gdiplus::Graphics& g);
+    void paintBanks(Gdiplus::Graphics& g);
+    void paintTransport(Gdiplus::Graphics& g);     // routing, play, grooves, song, groove box
+    void paintGrooveStrip(Gdiplus::Graphics& g);
+    void paintControlsBox(Gdiplus::Graphics& g);
+    void paintTabPage(Gdiplus::Graphics& g);       // tabs, Flair dot, pad name, tab furniture
+    void paintFlairGrid(Gdiplus::Graphics& g);     // FLAIR tab: heads, rows, cells, notes
+    void paintVeil(Gdiplus::Graphics& g);
+    void paintHoverText(Gdiplus::Graphics& g);
+    void paintWaveform(Gdiplus::Graphics& g);
+    // Pieces of the tab pages.
+    void paintSelector(Gdiplus::Graphics& g, int button, const std::wstring& caption, bool active,
+                       float size);
+    void paintHint(Gdiplus::Graphics& g, const wchar_t* text, const LogicalRect& r, int align);
+    void paintMuteSolo(Gdiplus::Graphics& g);
+    void paintSoundFurniture(Gdiplus::Graphics& g);
+    void paintQuickFurniture(Gdiplus::Graphics& g);
+    void paintPadFurniture(Gdiplus::Graphics& g);
+    void paintMasterFurniture(Gdiplus::Graphics& g);
+    void paintFlairFurniture(Gdiplus::Graphics& g);
+
+    // --- Menus and file commands -------------------------------------------------------------
+    void showKitMenu();
+    int currentBuiltinIndex() const;
+    // Documents/Tumbrello/Kits and .../Sounds; "" when the platform gives no Documents folder,
+    // which callers treat as a failure (never a path at the root of a drive).
+    std::string kitsFolder() const;
+    std::string soundsFolder() const;
+    // The path written, "" when nothing was (no Documents folder, or the write failed).
+    std::string saveKitToLibrary(const DrumKit& kitToSave, const std::string& category);
+    // "category/name" as typed: split at the last slash or backslash, both trimmed of spaces,
+    // further slashes in the category made blanks.
+    static void splitCategoryAndName(const std::string& text, std::string& category, std::string& name);
+    void showGrooveMenu();
+    // The groove menu items of one genre: stand-alone grooves and a submenu per style.
+    static std::vector<MenuItem> addGrooveItems(int currentGrooveId, int genre);
+    int findFirstGrooveOfKit() const;
+    std::wstring flairCellText(int cell) const;
+    void cycleFlairCell(int cell, int direction);
+    void showSettingsMenu();
+    void showPadMenu(int x, int y);
+    void showLayerMenu(int x, int y);
+    void showRoutingMenu();
+    void openFile(const std::string& path, bool copyIntoLibrary);
+    void dragGrooveAsMidi();
+    void dragPadAsWav();
+    void exportAllPads();
+
+    // --- State (in the order the panel's design gives) ---------------------------------------
+    std::string libraryCategory;
+    DrumHost* host;
+    DrumEngine* engine;
+    std::unique_ptr<PanelWindow> window;
+    GdiplusPtr<Gdiplus::FontFamily> fontFamily;
+    std::map<int, GdiplusPtr<Gdiplus::Font>> fontCache;
+    std::array<GdiplusPtr<Gdiplus::StringFormat>, 3> stringFormats;
+    std::vector<PanelControl> controls;
+    std::array<LogicalRect, kButtonCount> buttonRects{};
+    LogicalRect waveformRect;
+    LogicalRect grooveStripRect;
+    int32_t cachedPlayStep = -1;
+    int32_t cachedFxState = -1;
+    bool midiDragArmed = false;
+    int32_t tab = Tab::Quick;
+    int32_t bank = 0;
+    int32_t selectedPad = 0;
+    int32_t selectedLayer = 0;
+    int32_t hoverId = ElementId::None;
+    int32_t dragControl = -1;
+    int32_t pressedPad = -1;
+    int32_t padDropTarget = -1;
+    int32_t valueEntryControl = -1;
+    int32_t cachedChangeCounter = -1;
+    int32_t textEditMode = TextEntryMode::None;
+    std::vector<float> valueCache;
+    std::vector<DrumKit> undoStack;
+    std::vector<DrumKit> redoStack;
+    DrumKit committedKit;
+    std::vector<uint8_t> committedImage;
+    std::vector<uint8_t> pendingImage;
+    int32_t undoTick = 0;
+    float dragStartValue = 0.0f;
+    float pressX = 0.0f;
+    float pressY = 0.0f;
+    float padFlash[kPadCount] = {};
+    float meterPeak = 0.0f;
+    float meterGain = 1.0f;
+    float waveformSeconds = 0.0f;
+    bool padDragMoved = false;
+    bool wavDragArmed = false;
+    bool waveformDue = true;
+    bool padClipboardValid = false;
+    bool layerClipboardValid = false;
+    uint32_t waveformDueSince = 0;
+    std::vector<float> waveform;
+    DrumPad padClipboard;
+    DrumLayer layerClipboard;
+    bool fullRepaint = true;
+    std::vector<LogicalRect> dirtyRects;
+    GdiplusPtr<Gdiplus::Bitmap> background;
+    int32_t backgroundSkin = -1;
+    int32_t backgroundWidth = 0;
+    int32_t backgroundHeight = 0;
+    // A paint that lost a font, the background or a GDI+ call: the next paint is a full one.
+    bool paintIncomplete = false;
+
+    // Fractions of a wheel notch on a stepped control, kept until they make a whole step.
+    struct WheelRest {
+        int control = -1;
+        int tab = -1;
+        float notches = 0.0f;
+    };
+    WheelRest wheelRest;
+
+    // What the current trace was rendered from, and how many renders were made.
+    WaveformSource waveformSource;
+    int waveformRenders = 0;
+
+    // Each panel keeps its own scale and skin, so two editors in one process never mix them.
+    float uiScale;
+    int32_t skin;
+
+private:
+    void finishClose();
+
+    // Mouse and buttons.
+    void pressAt(float x, float y, bool ctrl, bool doubleClick);
+    void pressControl(int control, bool ctrl, bool doubleClick);
+    void pressPad(int pad, float yInCell);
+    void setValueAsGesture(int control, float plain);
+    void hoverAt(float x, float y);
+    void swapPads(int from, int to);
+    void rightClickAt(float x, float y);
+    void controlMenu(int control, int deviceX, int deviceY);
+    void stepKit(int direction);
+    void stepGroove(int direction);
+    void switchTab(int newTab);
+    void toggleLayer();
+    void togglePadSwitch(int row);
+    void pressPlay();
+    void sendToPianoRoll();
+    void changeFlair(bool rollAgain);
+    void chooseFxState(int n);
+
+    // Text entry modes.
+    void renamePad(const std::string& text);
+    void saveKitAs(const std::string& text);
+    void applyTypedValue(const std::string& text);
+    void makeCategory(const std::string& text);
+    void saveSoundAs(const std::string& text);
+    bool saveIntoLibrary(const DrumKit& kitToSave, const std::string& category);
+    // Shows a fixed sentence; false when the host closed the panel meanwhile.
+    bool tell(const wchar_t* sentence);
+
+    // A copy of the engine's kit, taken under the engine lock.
+    DrumKit copyEngineKit();
+    // Paint cycle steps.
+    bool backgroundIsCurrent(int width, int height) const;
+    bool ensureBackground(int width, int height);
+    void copyBackground(Gdiplus::Graphics& g, int width, int height);
+    void clipToDirtyArea(Gdiplus::Graphics& g);
+    void paintElements(Gdiplus::Graphics& g);
+    void paintAggroKnob(Gdiplus::Graphics& g, int control, float n, bool hovered);
+
+    // Timer steps.
+    void applyKitRequest();
+    void takePadHits();
+    void fadeFlashes();
+    void pollMeter();
+    void pollChangeCounter();
+    void pollWaveform();
+    void fillValueCache();
+    void pollValues();
+    void pollFxState();
+    void pollPlayPosition();
+
+    std::size_t flushedRects = 0;   // dirty rectangles already handed to the window
+    int modalDepth = 0;
+    bool closePending = false;
+};
+
+// The undo check's image of a kit: the kit binary, then AGGRO and the selected FX state.
+std::vector<uint8_t> kitUndoImage(const DrumKit& kit);
+
+// Lock-free reads of a control's kit float for display and for the value cache.
+float readControlValue(const DrumKit& kit, const PanelControl& control, int pad, int layer);

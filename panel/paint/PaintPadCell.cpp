@@ -1,0 +1,97 @@
+// The pad cells of the shown bank: face and outline, label, the icon its name picks, the name
+// fitted into it, the hit glow and the bottom line with note, output and mute or solo.
+#include "panel/DrumPanelImpl.h"
+#include "panel/Utf8Text.h"
+#include "panel/paint/PaintPrimitives.h"
+
+#include "engine/DrumEngine.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr float kTwoPi = 6.28318530717958647692f;
+constexpr uint32_t kIconShadow = 0x5A000000;
+
+std::wstring cellLabel(int bank, int cell) {
+    return std::wstring(1, static_cast<wchar_t>(L'A' + bank)) + std::to_wstring(cell + 1);
+}
+
+// The round icon's ring of ticks in place of an outline.
+void paintTicks(Gdiplus::Graphics& g, float cx, float cy, float size, float tilt, uint32_t color) {
+    for (int k = 0; k < 36; ++k) {
+        const float phi = static_cast<float>(k) * kTwoPi / 36.0f + tilt;
+        const float c = std::cos(phi), s = std::sin(phi);
+        drawLine(g, cx + 0.79f * size * c, cy + 0.79f * 0.96f * size * s, cx + 0.87f * size * c,
+                 cy + 0.87f * 0.96f * size * s, color, 1.4f);
+    }
+}
+
+}  // namespace
+
+void DrumPanelImpl::paintPadCell(Gdiplus::Graphics& g, int cell) {
+    const LogicalRect r = padCellRect(cell);
+    if (!needsPaint(r)) return;
+    const SkinColors& c = skinColors();
+    const int p = kCellsPerBank * bank + cell;
+    const DrumPad& pad = engine->kit.pads[p];
+    const bool hovered = hoverId == ElementId::FirstPadCell + cell;
+    const float x = r.x, y = r.y;
+
+    const LogicalRect face{x + 2, y + 2, 104, 104};
+    const uint32_t rim = p == selectedPad ? c.accent : p == padDropTarget ? c.text : withAlpha(c.outline, 0x78);
+    fillRoundRect(g, face, c.padFill, rim, 10);
+    if (p == selectedPad) strokeRoundRect(g, face, c.accent, 2.5f, 10);
+    drawText(g, cellLabel(bank, cell), {x + 8, y + 5, 30, 14}, 11, c.textDim, TextAlign::Near,
+             TextStyle::Regular);
+
+    if (pad.isEmpty()) {
+        drawText(g, L"+", r, 26, hovered ? c.textDim : withAlpha(c.textDim, 0x5A), TextAlign::Centre,
+                 TextStyle::Regular);
+        return;
+    }
+
+    const PadIcon icon = padIconFor(pad.name, sizeof pad.name);
+    const float flash = padFlash[p];
+    const float size = 44.0f * (1.0f + 0.05f * flash) + (hovered ? 1.0f : 0.0f);
+    const float cx = x + 54, cy = y + 54;
+    const uint32_t detail = shadeColor(icon.detail, c.iconShade);
+    std::vector<OutlinePoint> outline;
+    buildIconOutline(outline, icon.shape, cx + 2, cy + 6, size, icon.tilt, 1);
+    fillPolygon(g, outline, kIconShadow);
+    buildIconOutline(outline, icon.shape, cx, cy + 3, size, icon.tilt, 1);
+    fillPolygon(g, outline, shadeColor(c.iconBase, c.iconShade));
+    buildIconOutline(outline, icon.shape, cx, cy + 3, size, icon.tilt, 0.9f);
+    fillPolygon(g, outline, shadeColor(icon.body, c.iconShade));
+    if (icon.shape == 5) {
+        paintTicks(g, cx, cy + 3, size, icon.tilt, withAlpha(detail, 0x78));
+    } else if (icon.shape != 3) {
+        buildIconOutline(outline, icon.shape, cx, cy + 3, size, icon.tilt, 0.8f);
+        outline.push_back(outline.front());
+        drawPolyline(g, outline, withAlpha(detail, 0x6E), 1.2f);
+    }
+
+    const PadNameLayout name = fitPadName(decodeUtf8(nameOf(pad.name)), icon.shape);
+    if (name.twoLines) {
+        const float offset = 0.52f * name.size;
+        drawText(g, name.first, {x, y + 42 - offset, 108, 30}, name.size, detail, TextAlign::Centre,
+                 TextStyle::Bold);
+        drawText(g, name.second, {x, y + 42 + offset, 108, 30}, name.size, detail, TextAlign::Centre,
+                 TextStyle::Bold);
+    } else {
+        drawText(g, name.text, {x, y + 42, 108, 30}, name.size, detail, TextAlign::Centre, TextStyle::Bold);
+    }
+
+    if (flash > 0.0f) {
+        buildIconOutline(outline, icon.shape, cx, cy + 3, size, icon.tilt, 1);
+        fillPolygon(g, outline, withAlpha(0xFFFFFF, alphaByte(170.0f * flash)));
+    }
+
+    const bool muted = pad.values[PadRow::Mute] > 0.5f;
+    const std::wstring status =
+        noteName(truncatedValue(pad.values[PadRow::Note])) +
+        padStatusText(truncatedValue(pad.values[PadRow::Output]), host->hasMixerTracks(), muted,
+                      pad.values[PadRow::Solo] > 0.5f);
+    drawText(g, status, {x + 6, y + 89, 96, 14}, 11, muted ? c.accent : c.textDim, TextAlign::Far,
+             TextStyle::Regular);
+}

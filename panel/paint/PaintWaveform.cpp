@@ -1,0 +1,24 @@
+// The waveform box: the selected pad's trace, "..." while a render is pending, its caption.
+#include "panel/DrumPanelImpl.h"
+#include "panel/PageGeometry.h"
+#include "panel/paint/PaintPrimitives.h"
+
+#include "engine/DrumEngine.h"
+
+void DrumPanelImpl::paintWaveform(Gdiplus::Graphics& g) {
+    const LogicalRect& r = waveformRect;
+    if (!needsPaint(r)) return;
+    const SkinColors& c = skinColors();
+    fillRoundRect(g, r, c.boxFill, hoverId == ElementId::Waveform ? c.accent : c.outline, 8);
+    if (waveform.empty()) {
+        if (!engine->kit.pads[selectedPad].isEmpty()) {
+            drawText(g, L"...", r, 13, c.textDim, TextAlign::Centre, TextStyle::Regular);
+        }
+        return;
+    }
+    for (const TraceLine& line : waveformTrace(r, waveform)) {
+        drawLine(g, line.x, line.top, line.x, line.bottom, c.accent, 1);
+    }
+    drawText(g, waveformCaption(waveformSeconds), {r.x, r.y + 2, r.width - 10, 16}, 11.5f, c.textDim,
+             TextAlign::Far, TextStyle::Regular);
+}

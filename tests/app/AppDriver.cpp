@@ -1,0 +1,138 @@
+// Drives a running Tumbrello.exe from outside for the end-to-end test, the way a user and Windows
+// would: finds its window, sends keys and mouse clicks, minimises and closes it; also writes and
+// reads state files with the program's engine.
+//   app_driver wait MS | client | count | iconic | foreground | minimize | key SCAN | click PAD
+//   app_driver close MS | write-state PATH KIT GROOVE-ROW FX | read-state PATH
+#include "engine/BuiltinKits.h"
+#include "engine/DrumEngine.h"
+#include "grooves/GrooveTable.h"
+#include "panel/PanelGeometry.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+HWND frame() { return FindWindowW(L"TumbrelloApp", nullptr); }
+
+int countFrames() {
+    int count = 0;
+    EnumWindows(
+        [](HWND window, LPARAM counter) -> BOOL {
+            wchar_t name[32] = {};
+            GetClassNameW(window, name, 32);
+            if (std::wcscmp(name, L"TumbrelloApp") == 0) ++*reinterpret_cast<int*>(counter);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&count));
+    return count;
+}
+
+int fail(const char* why) {
+    std::printf("error: %s\n", why);
+    return 1;
+}
+
+void sendKey(HWND window, int scan) {
+    const LPARAM down = 1 | (static_cast<LPARAM>(scan) << 16);
+    const LPARAM up = down | (LPARAM{1} << 30) | (LPARAM{1} << 31);
+    const UINT vk = MapVirtualKeyW(static_cast<UINT>(scan), MAPVK_VSC_TO_VK);
+    PostMessageW(window, WM_KEYDOWN, vk, down);
+    Sleep(50);
+    PostMessageW(window, WM_KEYUP, vk, up);
+}
+
+// A left click in the middle of a pad cell of the panel, at 100 %.
+bool clickPad(HWND window, int pad) {
+    HWND panel = FindWindowExW(window, nullptr, L"TumbrelloPanel", nullptr);
+    if (panel == nullptr) return false;
+    const LogicalRect cell = padCellRect(pad % kCellsPerBank);
+    const LPARAM at = MAKELPARAM(static_cast<int>(cell.x + cell.width / 2), static_cast<int>(cell.y + cell.height / 2));
+    PostMessageW(panel, WM_MOUSEMOVE, 0, at);
+    PostMessageW(panel, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    Sleep(80);
+    PostMessageW(panel, WM_LBUTTONUP, 0, at);
+    return true;
+}
+
+int writeState(const char* path, int kitRow, int grooveRow, int fx) {
+    DrumEngine engine;
+    {
+        std::lock_guard<std::mutex> hold(engine.lock);
+        engine.kit = buildBuiltinKit(kitRow);
+        engine.kit.selectFxState(fx, false);
+        engine.loadGroove(grooveTable()[grooveRow].id);
+    }
+    const std::vector<uint8_t> bytes = engine.saveState();
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return out ? 0 : fail("cannot write the state file");
+}
+
+int readState(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    DrumEngine engine;
+    if (!engine.loadState(bytes.data(), bytes.size())) return fail("the state file does not load");
+    std::printf("kit=%.31s groove=%d fx=%d\n", engine.kit.name, static_cast<int>(engine.groove.id),
+                engine.kit.fxStateIndex());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return fail("no command");
+    const std::string command = argv[1];
+    const int arg = argc > 2 ? std::atoi(argv[2]) : 0;
+    if (command == "write-state" && argc == 6)
+        return writeState(argv[2], std::atoi(argv[3]), firstGrooveOfGenre(std::atoi(argv[3])) + std::atoi(argv[4]),
+                          std::atoi(argv[5]));
+    if (command == "read-state" && argc == 3) return readState(argv[2]);
+    if (command == "count") {
+        std::printf("%d\n", countFrames());
+        return 0;
+    }
+    if (command == "wait") {
+        for (int waited = 0; waited < arg; waited += 50) {
+            HWND window = frame();
+            if (window != nullptr && IsWindowVisible(window)) return 0;
+            Sleep(50);
+        }
+        return fail("no Tumbrello window");
+    }
+    HWND window = frame();
+    if (window == nullptr) return fail("no Tumbrello window");
+    if (command == "client") {
+        RECT r = {};
+        GetClientRect(window, &r);
+        std::printf("%ldx%ld\n", r.right - r.left, r.bottom - r.top);
+    } else if (command == "iconic") {
+        std::printf("%d\n", IsIconic(window) ? 1 : 0);
+    } else if (command == "foreground") {
+        std::printf("%d\n", GetForegroundWindow() == window ? 1 : 0);
+    } else if (command == "minimize") {
+        ShowWindow(window, SW_MINIMIZE);
+    } else if (command == "key") {
+        sendKey(window, arg);
+    } else if (command == "click") {
+        if (!clickPad(window, arg)) return fail("no panel window");
+    } else if (command == "close") {
+        PostMessageW(window, WM_CLOSE, 0, 0);
+        for (int waited = 0; waited < arg; waited += 50) {
+            if (frame() == nullptr) return 0;
+            Sleep(50);
+        }
+        return fail("the window did not close");
+    } else {
+        return fail("unknown command");
+    }
+    return 0;
+}

@@ -1,0 +1,69 @@
+// Offscreen panel renders through GDI+ and PNG files of them.
+#include "tests/panel/support/PanelRender.h"
+
+#include "winpanel/Gdiplus.h"
+#include "winpanel/TextConvert.h"
+
+#include <memory>
+
+namespace {
+
+bool findPngEncoder(CLSID& clsid) {
+    UINT count = 0, bytes = 0;
+    if (Gdiplus::GetImageEncodersSize(&count, &bytes) != Gdiplus::Ok || bytes == 0) return false;
+    std::vector<unsigned char> storage(bytes);
+    auto* encoders = reinterpret_cast<Gdiplus::ImageCodecInfo*>(storage.data());
+    if (Gdiplus::GetImageEncoders(count, bytes, encoders) != Gdiplus::Ok) return false;
+    for (UINT i = 0; i < count; ++i) {
+        if (std::wstring(encoders[i].MimeType) == L"image/png") {
+            clsid = encoders[i].Clsid;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::unique_ptr<Gdiplus::Bitmap> paintIntoBitmap(DrumPanelImpl& panel) {
+    ensureGdiplusStarted();
+    auto bitmap = std::make_unique<Gdiplus::Bitmap>(panel.deviceWidth(), panel.deviceHeight(),
+                                                    PixelFormat32bppPARGB);
+    if (bitmap->GetLastStatus() != Gdiplus::Ok) return nullptr;
+    Gdiplus::Graphics g(bitmap.get());
+    panel.onPaint(g, true);
+    return bitmap;
+}
+
+}  // namespace
+
+PanelImage renderPanel(DrumPanelImpl& panel) {
+    PanelImage image;
+    const auto bitmap = paintIntoBitmap(panel);
+    if (!bitmap) return image;
+    image.width = static_cast<int>(bitmap->GetWidth());
+    image.height = static_cast<int>(bitmap->GetHeight());
+    image.argb.resize(static_cast<std::size_t>(image.width) * image.height);
+    Gdiplus::Rect all(0, 0, image.width, image.height);
+    Gdiplus::BitmapData data{};
+    if (bitmap->LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &data) != Gdiplus::Ok) {
+        return {};
+    }
+    for (int y = 0; y < image.height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const unsigned char*>(data.Scan0) +
+                                                            static_cast<std::ptrdiff_t>(y) * data.Stride);
+        std::copy(row, row + image.width, image.argb.begin() + static_cast<std::ptrdiff_t>(y) * image.width);
+    }
+    bitmap->UnlockBits(&data);
+    return image;
+}
+
+bool savePanelPng(DrumPanelImpl& panel, const std::string& path) {
+    CLSID png{};
+    const auto bitmap = paintIntoBitmap(panel);
+    if (!bitmap || !findPngEncoder(png)) return false;
+    return bitmap->Save(utf8ToWide(path).c_str(), &png, nullptr) == Gdiplus::Ok;
+}
+
+std::string artifactFolder() {
+    CreateDirectoryW(L"artifacts", nullptr);
+    return "artifacts/";
+}

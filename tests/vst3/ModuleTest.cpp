@@ -1,0 +1,155 @@
+// The module as a host meets it: exports, the factory, interfaces and their reference counts,
+// initialise and terminate, and what an instance leaves behind.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "tests/vst3/AllocationHook.h"
+#include "vst3/sdk/ExtraInterfaces.h"
+#include "tests/vst3/PluginHost.h"
+#include "travesty/message.h"
+
+namespace {
+
+uint32_t referencesOf(void* obj) {
+    auto** unknown = static_cast<v3_funknown**>(obj);
+    const uint32_t count = vst::addRefOf(unknown);
+    vst::releaseOf(unknown);
+    return count - 1;
+}
+
+}  // namespace
+
+TEST(Vst3Module, ExportsAndFactoryInfo) {
+    LoadedBundle& bundle = LoadedBundle::get();
+    ASSERT_NE(bundle.module, nullptr);
+    for (const char* name : {"GetPluginFactory", "InitDll", "ExitDll"}) {
+        EXPECT_NE(GetProcAddress(bundle.module, name), nullptr) << name;
+    }
+    ASSERT_NE(bundle.factory, nullptr);
+    auto getFactory = reinterpret_cast<void* (*)()>(reinterpret_cast<void*>(GetProcAddress(bundle.module, "GetPluginFactory")));
+    void* again = getFactory();
+    EXPECT_EQ(again, bundle.factory) << "one factory per module";
+    vst::releaseOf(static_cast<v3_plugin_factory**>(again));
+
+    v3_factory_info info{};
+    ASSERT_EQ(vst::methods(bundle.factory)->get_factory_info(bundle.factory, &info), vst::kResultOk);
+    EXPECT_STREQ(info.vendor, "Tumbrello");
+    EXPECT_STREQ(info.url, "");
+    EXPECT_STREQ(info.email, "");
+    EXPECT_EQ(info.flags, 0x10);
+    EXPECT_EQ(vst::methods(bundle.factory)->num_classes(bundle.factory), 1);
+
+    auto** factory2 = vst::queryOf<v3_plugin_factory_2>(bundle.factory, v3_plugin_factory_2_iid);
+    ASSERT_NE(factory2, nullptr);
+    v3_class_info_2 info2{};
+    ASSERT_EQ(v3_cpp_obj(factory2)->get_class_info_2(factory2, 0, &info2), vst::kResultOk);
+    EXPECT_EQ(info2.cardinality, 0x7FFFFFFF);
+    EXPECT_STREQ(info2.category, "Audio Module Class");
+    EXPECT_STREQ(info2.name, "Tumbrello");
+    EXPECT_EQ(info2.class_flags, 0u);
+    EXPECT_STREQ(info2.sub_categories, "Instrument|Drum");
+    EXPECT_STREQ(info2.vendor, "");
+    EXPECT_STREQ(info2.version, "1.0.9");
+    EXPECT_STREQ(info2.sdk_version, "VST 3.8.1");
+    EXPECT_EQ(v3_cpp_obj(factory2)->get_class_info_2(factory2, 1, &info2), vst::kInvalidArgument);
+    vst::releaseOf(factory2);
+
+    auto** factory3 = vst::queryOf<v3_plugin_factory_3>(bundle.factory, v3_plugin_factory_3_iid);
+    ASSERT_NE(factory3, nullptr);
+    v3_class_info_3 info3{};
+    ASSERT_EQ(v3_cpp_obj(factory3)->get_class_info_utf16(factory3, 0, &info3), vst::kResultOk);
+    EXPECT_EQ(narrow(info3.name), "Tumbrello");
+    EXPECT_EQ(narrow(info3.sdk_version), "VST 3.8.1");
+    EXPECT_EQ(std::memcmp(info3.class_id, bundle.classId, sizeof(v3_tuid)), 0);
+    vst::releaseOf(factory3);
+
+    void* none = reinterpret_cast<void*>(1);
+    const v3_tuid unknownClass = V3_ID(1, 2, 3, 4);
+    EXPECT_NE(vst::methods(bundle.factory)->create_instance(bundle.factory, unknownClass, v3_component_iid, &none),
+              vst::kResultOk);
+    EXPECT_EQ(none, nullptr);
+}
+
+TEST(Vst3Module, EveryInterfaceIsAnsweredWithOneReferenceMore) {
+    PluginHost plugin;
+    ASSERT_NE(plugin.component, nullptr);
+    const uint32_t base = referencesOf(plugin.component);
+    const v3_tuid* answered[] = {&v3_funknown_iid,        &v3_plugin_base_iid,      &v3_component_iid,
+                                 &v3_audio_processor_iid, &v3_edit_controller_iid,  &v3_edit_controller2_iid,
+                                 &v3_unit_information_iid, &v3_connection_point_iid, &v3_process_context_requirements_iid};
+    auto** identity = vst::queryOf<v3_funknown>(plugin.processor, v3_funknown_iid);
+    for (const v3_tuid* iid : answered) {
+        for (void* from : {static_cast<void*>(plugin.component), static_cast<void*>(plugin.processor),
+                           static_cast<void*>(plugin.controller), static_cast<void*>(plugin.units)}) {
+            void* obj = nullptr;
+            auto** unknown = static_cast<v3_funknown**>(from);
+            ASSERT_EQ((*unknown)->query_interface(unknown, *iid, &obj), vst::kResultOk);
+            ASSERT_NE(obj, nullptr);
+            EXPECT_EQ(referencesOf(plugin.component), base + 2);   // `identity` and `obj`
+            if (std::memcmp(*iid, v3_funknown_iid, sizeof(v3_tuid)) == 0) {
+                EXPECT_EQ(obj, identity);
+            }
+            vst::releaseOf(static_cast<v3_funknown**>(obj));
+        }
+    }
+    vst::releaseOf(identity);
+    EXPECT_EQ(referencesOf(plugin.component), base);
+
+    void* obj = reinterpret_cast<void*>(1);
+    auto** unknown = reinterpret_cast<v3_funknown**>(plugin.component);
+    EXPECT_EQ((*unknown)->query_interface(unknown, v3_midi_mapping_iid, &obj), vst::kNoInterface);
+    EXPECT_EQ(obj, nullptr);
+    EXPECT_EQ(referencesOf(plugin.component), base);
+
+    auto** requirements = vst::queryOf<v3_process_context_requirements>(plugin.component,
+                                                                        v3_process_context_requirements_iid);
+    ASSERT_NE(requirements, nullptr);
+    EXPECT_EQ(v3_cpp_obj(requirements)->get_process_context_requirements(requirements),
+              static_cast<uint32_t>(V3_PROCESS_CTX_NEED_PROJECT_TIME | V3_PROCESS_CTX_NEED_TEMPO |
+                                    V3_PROCESS_CTX_NEED_TRANSPORT_STATE));
+    vst::releaseOf(requirements);
+}
+
+TEST(Vst3Module, TerminateReleasesTheHostsObjectsAndInitializeRepeats) {
+    {
+        PluginHost plugin;
+        ASSERT_NE(plugin.component, nullptr);
+        EXPECT_GE(foreignReferences(plugin.host), 1u);
+        EXPECT_GE(foreignReferences(plugin.handler), 1u);
+        EXPECT_EQ(v3_cpp_obj_initialize(plugin.component, plugin.host.asUnknown()), vst::kResultFalse)
+            << "a second initialize is refused";
+        for (int round = 0; round < 3; ++round) {
+            EXPECT_EQ(v3_cpp_obj_terminate(plugin.component), vst::kResultOk);
+            EXPECT_EQ(foreignReferences(plugin.host), 0u);
+            EXPECT_EQ(foreignReferences(plugin.handler), 0u);
+            EXPECT_EQ(vst::methods(plugin.controller)->get_parameter_count(plugin.controller), 0);
+            ASSERT_EQ(v3_cpp_obj_initialize(plugin.component, plugin.host.asUnknown()), vst::kResultOk);
+            EXPECT_EQ(vst::methods(plugin.controller)->get_parameter_count(plugin.controller), 403);
+            EXPECT_EQ(vst::methods(plugin.component)->get_bus_count(plugin.component, V3_AUDIO, V3_OUTPUT), 17);
+            vst::methods(plugin.controller)->set_component_handler(plugin.controller, plugin.handler.asHandler());
+        }
+        plugin.start(48000.0);
+        EXPECT_EQ(plugin.process(256), vst::kResultOk);
+    }
+}
+
+TEST(Vst3Module, AnInstanceLeavesNoHeapBlockBehind) {
+    LoadedBundle& bundle = LoadedBundle::get();
+    ASSERT_TRUE(bundle.heapHooked);
+    auto cycle = [] {
+        PluginHost plugin;
+        plugin.start(44100.0);
+        EventList notes;
+        notes.noteOn(0, 60, 1.0f);
+        plugin.process(512, &notes);
+        plugin.saveState();
+    };
+    cycle();   // tables shared by all instances are built once per process
+    startHeapCounting();
+    cycle();
+    cycle();
+    const HeapCounts counts = stopHeapCounting();
+    EXPECT_GT(counts.allocations, 0) << "the counter must see the plug-in's heap calls";
+    EXPECT_EQ(counts.live, 0) << "blocks still allocated after terminate and the last release, bytes: " << counts.liveSizes;
+}

@@ -1,0 +1,468 @@
+// Buses, units, the Kit program list, processing, state and the host notifications.
+#include "vst3/Plugin.h"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "engine/BuiltinKits.h"
+#include "engine/DenormalGuard.h"
+#include "engine/Numeric.h"
+#include "engine/PadEvent.h"
+#include "vst3/DrumParam.h"
+#include "vst3/sdk/StreamIo.h"
+
+namespace {
+
+constexpr int kLastKitNumber = kBuiltinKitCount - 1;
+constexpr double kMaxHostQuarters = 1.0e9;
+
+// The flat kit number (drum kits first) of a built-in row; -1 for none.
+int kitNumberOfRow(int row) {
+    for (int k = 0; k < kBuiltinKitCount; ++k) {
+        if (builtinKitByNumber(k) == row) return k;
+    }
+    return -1;
+}
+
+int kitNumberOfValue(double normalized) {
+    if (std::isnan(normalized)) return 0;
+    return static_cast<int>(std::round(std::clamp(normalized, 0.0, 1.0) * kLastKitNumber));
+}
+
+uint64_t allChannelsSilent(int32_t channels) {
+    if (channels <= 0) return 0;
+    return channels >= 64 ? ~uint64_t{0} : (uint64_t{1} << channels) - 1;
+}
+
+// A pair whose samples are all exactly 0 needs no mixing; a NaN counts as sound.
+bool isSilentPair(const float* left, const float* right, int n) {
+    for (int i = 0; i < n; ++i) {
+        if (!(left[i] == 0.0f) || !(right[i] == 0.0f)) return false;
+    }
+    return true;
+}
+
+// MinGW's std::mutex and std::recursive_mutex have trivial destructors, so the record winpthreads
+// makes on a mutex's first lock would stay behind with every plug-in instance a host frees.
+void releaseMutexRecord(pthread_mutex_t* mutex) { pthread_mutex_destroy(mutex); }
+
+}  // namespace
+
+vst::ComObject* Plugin::createInstance(v3_funknown**) {
+    return new (std::nothrow) Plugin();
+}
+
+Plugin::Plugin() {
+    for (int k = 0; k < kOutputBusCount; ++k) {
+        internalPointers[2 * k] = internalOutputs[k][0];
+        internalPointers[2 * k + 1] = internalOutputs[k][1];
+    }
+    latency = static_cast<uint32_t>(engine.limiter.lookahead - 1);
+    reportedLatency = latency;
+}
+
+Plugin::~Plugin() {
+    stopSafePointTimer();
+    releaseMutexRecord(engine.lock.native_handle());
+    releaseMutexRecord(pluginLock.native_handle());
+}
+
+// ---- Set-up ------------------------------------------------------------------------------------
+
+v3_result Plugin::initialize(v3_funknown** context) {
+    const v3_result result = SingleComponentEffect::initialize(context);
+    if (result != vst::kResultOk) return result;
+    buildStructure();
+    {
+        const DrumKit first = buildBuiltinKit(0);
+        std::lock_guard<std::mutex> hold(engine.lock);
+        engine.kit = first;
+    }
+    engine.takeKitRequest();
+    syncParameters();
+    startSafePointTimer();
+    return vst::kResultOk;
+}
+
+void Plugin::buildStructure() {
+    addEventInput("Notes", 16);
+    addAudioOutput("Main", vst::kStereo, V3_MAIN, V3_DEFAULT_ACTIVE);
+    char name[16];
+    for (int i = 1; i < kOutputBusCount; ++i) {
+        std::snprintf(name, sizeof(name), "Out %d", i);
+        addAudioOutput(name, vst::kStereo, V3_MAIN, 0);
+    }
+    addUnit(std::make_unique<vst::Unit>("Root", vst::kRootUnitId, vst::kNoParentUnitId, static_cast<int32_t>(kKitTag)));
+    auto kits = std::make_unique<vst::ProgramList>("Kit", static_cast<int32_t>(kKitTag), vst::kRootUnitId);
+    for (int k = 0; k < kBuiltinKitCount; ++k) kits->addProgram(builtinKits[builtinKitByNumber(k)].name);
+    addProgramList(std::move(kits));
+    addUnit(std::make_unique<vst::Unit>("Master", kMasterUnitId, vst::kRootUnitId));
+    for (int bank = 0; bank < 4; ++bank) {
+        std::snprintf(name, sizeof(name), "Bank %c", 'A' + bank);
+        addUnit(std::make_unique<vst::Unit>(name, kFirstBankUnitId + bank, vst::kRootUnitId));
+    }
+    for (HostParamId id = 0; id < kHostParamCount; ++id) parameters.add(std::make_unique<DrumParam>(id));
+    std::fill(std::begin(outputActive), std::end(outputActive), false);
+    outputActive[0] = true;
+}
+
+v3_result Plugin::terminate() {
+    stopSafePointTimer();
+    if (currentView != nullptr) currentView->removed();
+    return SingleComponentEffect::terminate();
+}
+
+v3_result Plugin::activateBus(int32_t mediaType, int32_t direction, int32_t index, v3_bool state) {
+    if (mediaType == V3_AUDIO && direction == V3_OUTPUT && index >= 0 && index < kOutputBusCount) {
+        std::lock_guard<std::recursive_mutex> hold(pluginLock);
+        outputActive[index] = state != 0;
+    }
+    return SingleComponentEffect::activateBus(mediaType, direction, index, state);
+}
+
+v3_result Plugin::setActive(v3_bool state) {
+    if (state != 0) return vst::kResultOk;
+    std::lock_guard<std::recursive_mutex> hold(pluginLock);
+    std::lock_guard<std::mutex> engineHold(engine.lock);
+    engine.reset();
+    return vst::kResultOk;
+}
+
+v3_result Plugin::setBusArrangements(v3_speaker_arrangement*, int32_t inputCount, v3_speaker_arrangement* outputs,
+                                     int32_t outputCount) {
+    if (inputCount != 0 || outputCount < 1 || outputCount > kOutputBusCount || outputs == nullptr) {
+        return vst::kResultFalse;
+    }
+    for (int32_t i = 0; i < outputCount; ++i) {
+        if (outputs[i] != vst::kStereo) return vst::kResultFalse;
+    }
+    return vst::kResultOk;
+}
+
+v3_result Plugin::setupProcessing(v3_process_setup* setup) {
+    if (setup == nullptr) return vst::kInvalidArgument;
+    // Refused before the engine sees it: the engine renders 32-bit floats at a real rate.
+    if (!std::isfinite(setup->sample_rate) || setup->sample_rate <= 0.0 ||
+        setup->symbolic_sample_size != V3_SAMPLE_32) {
+        return vst::kResultFalse;
+    }
+    {
+        std::lock_guard<std::recursive_mutex> hold(pluginLock);
+        sampleRate = setup->sample_rate;
+        engine.prepare(sampleRate);
+        latency = static_cast<uint32_t>(engine.limiter.lookahead - 1);
+        tail = static_cast<uint32_t>(std::min(sampleRate * 12.0, 4.0e9));
+    }
+    reportLatencyIfChanged();
+    return SingleComponentEffect::setupProcessing(setup);
+}
+
+void Plugin::reportLatencyIfChanged() {
+    const uint32_t now = latency.load();
+    if (now == reportedLatency) return;
+    reportedLatency = now;
+    restartComponent(V3_RESTART_LATENCY_CHANGED);
+}
+
+uint32_t Plugin::getLatencySamples() { return latency.load(); }
+
+uint32_t Plugin::getTailSamples() { return tail.load(); }
+
+uint32_t Plugin::getProcessContextRequirements() {
+    return V3_PROCESS_CTX_NEED_PROJECT_TIME | V3_PROCESS_CTX_NEED_TEMPO | V3_PROCESS_CTX_NEED_TRANSPORT_STATE;
+}
+
+// ---- State -------------------------------------------------------------------------------------
+
+v3_result Plugin::getState(v3_bstream** state) {
+    if (state == nullptr) return vst::kInvalidArgument;
+    runSafePoint();   // a kit asked for by process belongs to the project being saved
+    const std::vector<uint8_t> bytes = engine.saveState();
+    const bool ok = vst::writeInt32LE(state, static_cast<int32_t>(bytes.size())) &&
+                    vst::writeAll(state, bytes.data(), static_cast<int64_t>(bytes.size()));
+    return ok ? vst::kResultOk : vst::kResultFalse;
+}
+
+v3_result Plugin::setState(v3_bstream** state) {
+    if (state == nullptr) return vst::kInvalidArgument;
+    int32_t length = 0;
+    if (!vst::readInt32LE(state, length) || length < 1 || length > kMaxStateLength) return vst::kResultFalse;
+    std::vector<uint8_t> bytes(static_cast<std::size_t>(length));
+    // A stream shorter than its own length is damaged: nothing of it is applied.
+    if (vst::readUpTo(state, bytes.data(), length) != length) return vst::kResultFalse;
+    if (!engine.loadState(bytes.data(), bytes.size())) return vst::kResultFalse;
+    engine.takeKitRequest();   // a program change from before the project was loaded is stale
+    refreshAllParameters();
+    return vst::kResultOk;
+}
+
+// ---- Parameters --------------------------------------------------------------------------------
+
+void Plugin::syncParameters() {
+    syncedChangeCounter = engine.changeCounter.load();
+    for (HostParamId id = 0; id < kHostParamCount; ++id) {
+        EditControllerEx1::setParamNormalized(tagOfHostParam(id), engine.getHostParameterNormalized(id));
+    }
+    int builtinRow = 0;
+    {
+        std::lock_guard<std::mutex> hold(engine.lock);
+        builtinRow = engine.kit.builtinIndex();
+    }
+    const int kitNumber = std::max(builtinRow < 0 ? -1 : kitNumberOfRow(builtinRow), 0);
+    publishedKit = kitNumber;
+    EditControllerEx1::setParamNormalized(kKitTag, static_cast<double>(kitNumber) / kLastKitNumber);
+}
+
+// True once per new kit number: a value equal to the one last shown or acted on is the host
+// repeating it, which must not replace an own kit.
+bool Plugin::kitChangeWanted(int kitNumber) { return publishedKit.exchange(kitNumber) != kitNumber; }
+
+v3_result Plugin::setParamNormalized(v3_param_id tag, double normalized) {
+    if (tag == kKitTag) applyKitNumber(kitNumberOfValue(normalized));
+    return EditControllerEx1::setParamNormalized(tag, normalized);
+}
+
+void Plugin::applyKitNumber(int kitNumber) {
+    if (!kitChangeWanted(kitNumber)) return;
+    engine.takeKitRequest();
+    engine.applyKit(buildBuiltinKit(builtinKitByNumber(kitNumber)));
+    refreshAllParameters();
+}
+
+void Plugin::runSafePoint() {
+    const bool applied = engine.applyRequestedKit();
+    if (applied || engine.changeCounter.load() != syncedChangeCounter) refreshAllParameters();
+}
+
+// ---- DrumHost ----------------------------------------------------------------------------------
+
+void Plugin::beginEdit(int paramId) {
+    if (v3_component_handler** handler = getComponentHandler()) {
+        vst::methods(handler)->begin_edit(handler, tagOfHostParam(paramId));
+    }
+}
+
+void Plugin::setParameter(int paramId, float normalized) {
+    if (!isValidHostParam(paramId)) return;
+    engine.setHostParameter(paramId, normalized);
+    const v3_param_id tag = tagOfHostParam(paramId);
+    setParamNormalized(tag, normalized);
+    if (v3_component_handler** handler = getComponentHandler()) {
+        vst::methods(handler)->perform_edit(handler, tag, normalized);
+    }
+    if (paramId == kFxStateHostParam) refreshAllParameters();
+}
+
+void Plugin::endEdit(int paramId) {
+    if (v3_component_handler** handler = getComponentHandler()) {
+        vst::methods(handler)->end_edit(handler, tagOfHostParam(paramId));
+    }
+}
+
+void Plugin::markDirty() {
+    if (v3_component_handler2** handler2 = getComponentHandler2()) vst::methods(handler2)->set_dirty(handler2, 1);
+}
+
+void Plugin::refreshAllParameters() {
+    syncParameters();
+    restartComponent(V3_RESTART_PARAM_VALUES_CHANGED);
+}
+
+void Plugin::resizeEditor(int width, int height) {
+    if (currentView == nullptr) return;
+    v3_plugin_frame** frame = currentView->getFrame();
+    if (frame == nullptr) return;
+    v3_view_rect rect{0, 0, width, height};
+    vst::methods(frame)->resize_view(frame, currentView->asView(), &rect);
+}
+
+bool Plugin::showParameterMenu(int paramId, PanelWindow&, int x, int y) {
+    vst::ComRef<v3_component_handler3> handler3;
+    handler3.adopt(vst::queryOf<v3_component_handler3>(getComponentHandler(), v3_component_handler3_iid));
+    if (!handler3 || currentView == nullptr) return false;
+    const v3_param_id tag = tagOfHostParam(paramId);
+    vst::ComRef<v3_context_menu> menu;
+    menu.adopt(vst::methods(handler3.get())->create_context_menu(handler3.get(), currentView->asView(), &tag));
+    if (!menu) return false;
+    return vst::methods(menu.get())->popup(menu.get(), x, y) == vst::kResultOk;
+}
+
+// ---- Processing --------------------------------------------------------------------------------
+
+v3_result Plugin::process(v3_process_data* data) {
+    if (data == nullptr) return vst::kInvalidArgument;
+    if (data->symbolic_sample_size != V3_SAMPLE_32) return vst::kResultFalse;
+    DenormalGuard denormals;
+    block = Block{};
+    block.frames = std::max(data->nframes, 0);
+    block.offline = data->process_mode == V3_OFFLINE;
+    // Set-up calls hold the lock only between blocks; a block that meets one stays silent.
+    std::unique_lock<std::recursive_mutex> hold(pluginLock, std::try_to_lock);
+    mapOutputs(*data, hold.owns_lock());
+    if (hold.owns_lock()) {
+        readContext(data->ctx);
+        const int pointCount = collectParamPoints(data->input_params);
+        v3_event_list** events = data->input_events;
+        const uint32_t eventCount = events != nullptr ? vst::methods(events)->get_event_count(events) : 0;
+        int nextPoint = 0;
+        for (uint32_t e = 0; e < eventCount; ++e) {
+            v3_event event{};
+            if (vst::methods(events)->get_event(events, static_cast<int32_t>(e), &event) != vst::kResultOk) continue;
+            while (nextPoint < pointCount && points[nextPoint].offset <= event.sample_offset) {
+                applyParamPoint(points[nextPoint++]);
+            }
+            renderUntil(event.sample_offset);
+            handleEvent(event);
+        }
+        while (nextPoint < pointCount) applyParamPoint(points[nextPoint++]);
+        renderUntil(block.frames);
+    }
+    flagSilence(*data);
+    return vst::kResultOk;
+}
+
+// Zeroes every buffer given; with the lock held, maps the active complete buses below 17.
+void Plugin::mapOutputs(v3_process_data& data, bool locked) {
+    if (data.outputs == nullptr) return;
+    for (int32_t i = 0; i < data.num_output_buses; ++i) {
+        v3_audio_bus_buffers& bus = data.outputs[i];
+        float** channels = bus.channel_buffers_32;
+        bool complete = channels != nullptr && bus.num_channels >= 2;
+        for (int32_t c = 0; channels != nullptr && c < bus.num_channels; ++c) {
+            if (channels[c] == nullptr) {
+                complete = false;
+            } else if (block.frames > 0) {
+                std::memset(channels[c], 0, sizeof(float) * static_cast<std::size_t>(block.frames));
+            }
+        }
+        if (locked && i < kOutputBusCount && complete && outputActive[i]) {
+            block.buses[i][0] = channels[0];
+            block.buses[i][1] = channels[1];
+        }
+    }
+}
+
+void Plugin::flagSilence(v3_process_data& data) const {
+    if (data.outputs == nullptr) return;
+    for (int32_t i = 0; i < data.num_output_buses; ++i) {
+        const bool written = i < kOutputBusCount && block.written[i];
+        data.outputs[i].channel_silence_bitset = written ? 0 : allChannelsSilent(data.outputs[i].num_channels);
+    }
+}
+
+void Plugin::readContext(const v3_process_context* context) {
+    if (context == nullptr) {
+        engine.hostPlaying = false;
+        engine.hostPosition = 0.0;
+        return;
+    }
+    // A tempo or position a host cannot mean counts as unknown.
+    if ((context->state & V3_PROCESS_CTX_TEMPO_VALID) != 0 && std::isfinite(context->bpm) && context->bpm > 10.0 &&
+        context->bpm < 1000.0) {
+        engine.tempo = context->bpm;
+    }
+    const double quarters = context->project_time_quarters;
+    const bool positionKnown = (context->state & V3_PROCESS_CTX_PROJECT_TIME_VALID) != 0 && std::isfinite(quarters) &&
+                               std::fabs(quarters) <= kMaxHostQuarters;
+    const bool playing = positionKnown && (context->state & V3_PROCESS_CTX_PLAYING) != 0;
+    engine.hostPlaying = playing;
+    engine.hostPosition = playing ? quarters : 0.0;
+}
+
+// Every point in offset order; past the capacity, only each queue's last point.
+int Plugin::collectParamPoints(v3_param_changes** changes) {
+    if (changes == nullptr) return 0;
+    const int32_t queueCount = vst::methods(changes)->get_param_count(changes);
+    int64_t total = 0;
+    for (int32_t q = 0; q < queueCount; ++q) {
+        v3_param_value_queue** queue = vst::methods(changes)->get_param_data(changes, q);
+        if (queue != nullptr) total += std::max(vst::methods(queue)->get_point_count(queue), 0);
+    }
+    const bool lastOnly = total > kMaxParamPoints;
+    int count = 0;
+    for (int32_t q = 0; q < queueCount && count < kMaxParamPoints; ++q) {
+        v3_param_value_queue** queue = vst::methods(changes)->get_param_data(changes, q);
+        if (queue == nullptr) continue;
+        const v3_param_id tag = vst::methods(queue)->get_param_id(queue);
+        const int32_t pointCount = vst::methods(queue)->get_point_count(queue);
+        for (int32_t p = lastOnly ? pointCount - 1 : 0; p >= 0 && p < pointCount && count < kMaxParamPoints; ++p) {
+            int32_t offset = 0;
+            double value = 0.0;
+            if (vst::methods(queue)->get_point(queue, p, &offset, &value) != vst::kResultOk) continue;
+            points[count] = {std::clamp(offset, 0, block.frames), count, tag, static_cast<float>(value)};
+            ++count;
+        }
+    }
+    std::sort(points, points + count, [](const ParamPoint& a, const ParamPoint& b) {
+        return a.offset != b.offset ? a.offset < b.offset : a.order < b.order;
+    });
+    return count;
+}
+
+void Plugin::applyParamPoint(const ParamPoint& point) {
+    renderUntil(point.offset);
+    if (point.tag == kKitTag) {
+        const int kitNumber = kitNumberOfValue(point.value);
+        if (!kitChangeWanted(kitNumber)) return;
+        // applyKit blocks and allocates: in real time the UI thread's safe point applies the kit;
+        // an offline render may wait, so the notes after the change play the new kit.
+        if (block.offline) {
+            engine.applyKit(buildBuiltinKit(builtinKitByNumber(kitNumber)));
+        } else {
+            engine.requestBuiltinKit(builtinKitByNumber(kitNumber));
+        }
+        return;
+    }
+    const HostParamId id = hostParamOfTag(point.tag);
+    if (id >= 0) engine.setHostParameter(id, point.value);
+}
+
+void Plugin::handleEvent(const v3_event& event) {
+    if (event.type == V3_EVENT_NOTE_ON) {
+        const int pitch = event.note_on.pitch;
+        if (pitch < 0 || pitch > 127) return;
+        const float velocity = event.note_on.velocity;
+        if (!(velocity > 0.0f)) {
+            engine.pushEvent(PadEvent::release(pitch));
+            return;
+        }
+        for (int pad = 0; pad < kPadCount; ++pad) {
+            if (truncClamp(loadRelaxed(engine.kit.pads[pad].values[PadRow::Note]), -1, 128) == pitch) {
+                engine.queueHit(pad, std::min(velocity, 1.0f), true);
+            }
+        }
+    } else if (event.type == V3_EVENT_NOTE_OFF) {
+        const int pitch = event.note_off.pitch;
+        if (pitch >= 0 && pitch <= 127) engine.pushEvent(PadEvent::release(pitch));
+    }
+}
+
+void Plugin::renderUntil(int target) {
+    target = target > block.frames ? block.frames : std::max(target, block.position);
+    while (block.position < target) {
+        const int n = std::min(kRenderChunk, target - block.position);
+        engine.processBlock(internalPointers, kOutputBusCount, n);
+        for (int k = 0; k < kOutputBusCount; ++k) {
+            const float* left = internalOutputs[k][0];
+            const float* right = internalOutputs[k][1];
+            if (isSilentPair(left, right, n)) continue;
+            const int destination = block.buses[k][0] != nullptr ? k : 0;
+            float* outLeft = block.buses[destination][0];
+            float* outRight = block.buses[destination][1];
+            if (outLeft == nullptr) continue;
+            outLeft += block.position;
+            outRight += block.position;
+            for (int i = 0; i < n; ++i) {
+                outLeft[i] += left[i];
+                outRight[i] += right[i];
+            }
+            block.written[destination] = true;
+        }
+        block.position += n;
+    }
+}
