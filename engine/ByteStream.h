@@ -9,19 +9,23 @@
 #include <cstring>
 #include <vector>
 
+inline uint32_t loadU32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+
 class ByteWriter {
 public:
     explicit ByteWriter(std::vector<uint8_t>& target) : bytes(target) {}
 
-    void u32(uint32_t v) {
-        const uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
-                              static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
-        bytes.insert(bytes.end(), b, b + 4);
-    }
+    void u32(uint32_t v) { put(grow(4), v); }
     void i32(int32_t v) { u32(static_cast<uint32_t>(v)); }
     void f32(float v) { u32(std::bit_cast<uint32_t>(v)); }
+    // Grows the target once for the whole array: images hold thousands of floats.
     void floats(const float* values, int count) {
-        for (int i = 0; i < count; ++i) f32(values[i]);
+        if (count <= 0) return;
+        uint8_t* p = grow(static_cast<std::size_t>(count) * 4);
+        for (int i = 0; i < count; ++i, p += 4) put(p, std::bit_cast<uint32_t>(values[i]));
     }
     void raw(const void* data, std::size_t size) {
         const auto* p = static_cast<const uint8_t*>(data);
@@ -31,6 +35,18 @@ public:
     void tag(const char (&text)[5]) { raw(text, 4); }
 
 private:
+    uint8_t* grow(std::size_t size) {
+        const std::size_t at = bytes.size();
+        bytes.resize(at + size);
+        return bytes.data() + at;
+    }
+    static void put(uint8_t* p, uint32_t v) {
+        p[0] = static_cast<uint8_t>(v);
+        p[1] = static_cast<uint8_t>(v >> 8);
+        p[2] = static_cast<uint8_t>(v >> 16);
+        p[3] = static_cast<uint8_t>(v >> 24);
+    }
+
     std::vector<uint8_t>& bytes;
 };
 
@@ -44,9 +60,7 @@ public:
 
     bool u32(uint32_t& out) {
         if (remaining() < 4) return false;
-        const uint8_t* p = begin + position;
-        out = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-              static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+        out = loadU32(begin + position);
         position += 4;
         return true;
     }
@@ -67,6 +81,13 @@ public:
         std::memcpy(out, begin + position, size);
         position += size;
         return true;
+    }
+    // The next size bytes, consumed; null (and nothing consumed) when fewer remain.
+    const uint8_t* take(std::size_t size) {
+        if (remaining() < size) return nullptr;
+        const uint8_t* p = begin + position;
+        position += size;
+        return p;
     }
     bool skip(std::size_t size) {
         if (remaining() < size) return false;

@@ -25,7 +25,13 @@ bool readFloats(ByteReader& in, float* values, int count) {
     return true;
 }
 
-float sanitizedSend(float v) { return std::isfinite(v) ? std::fmin(std::fmax(v, 0.0f), 1.0f) : 0.0f; }
+// Values within 0..1 are kept bit for bit, -0 included, as the kit binary's row clamp keeps them:
+// fmax may turn -0 into +0, and a derived state holding the live -0 would then change on its
+// second save.
+float sanitizedSend(float v) {
+    if (!std::isfinite(v) || !(v >= 0.0f)) return 0.0f;
+    return v > 1.0f ? 1.0f : v;
+}
 
 // A record with any non-finite master value is refused; sends and gain are mended.
 bool readFxState(ByteReader& in, FxState& state) {

@@ -81,13 +81,12 @@ bool readFloatArray(ByteReader& in, float* dest, int capacity) {
     ByteReader probe = in;
     uint32_t count = 0;
     if (!probe.u32(count) || count > kMaxFloatArray) return false;
-    if (probe.remaining() < static_cast<std::size_t>(count) * 4) return false;
-    for (uint32_t i = 0; i < count; ++i) {
-        uint32_t bits = 0;
-        probe.u32(bits);
-        if (i < static_cast<uint32_t>(std::max(capacity, 0)) && isFiniteBits(bits)) {
-            dest[i] = std::bit_cast<float>(bits);
-        }
+    const uint8_t* stored = probe.take(static_cast<std::size_t>(count) * 4);
+    if (stored == nullptr) return false;
+    const uint32_t kept = std::min(count, static_cast<uint32_t>(std::max(capacity, 0)));
+    for (uint32_t i = 0; i < kept; ++i) {
+        const uint32_t bits = loadU32(stored + 4 * static_cast<std::size_t>(i));
+        if (isFiniteBits(bits)) dest[i] = std::bit_cast<float>(bits);
     }
     in = probe;
     return true;

@@ -8,7 +8,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static DrumEngine engine;
-    const std::vector<uint8_t> before = engine.saveState();
+    // The engine's state as saved; only a successful load changes it, and refreshes this.
+    static std::vector<uint8_t> before = engine.saveState();
     if (!engine.loadState(data, size)) {
         FUZZ_CHECK(engine.saveState() == before);
         return 0;
@@ -27,5 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> saved = engine.saveState();
     FUZZ_CHECK(engine.loadState(saved.data(), saved.size()));
     FUZZ_CHECK(engine.saveState() == saved);
+    before = saved;
     return 0;
 }

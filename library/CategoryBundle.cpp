@@ -4,6 +4,7 @@
 #include "library/BundleImage.h"
 #include "library/FileNames.h"
 #include "library/KitFile.h"
+#include "library/KitImage.h"
 #include "library/SafeFile.h"
 
 bool writeCategoryBundle(const std::string& pathUtf8, const std::string& name,

@@ -4,21 +4,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "engine/ByteStream.h"
-#include "engine/FxStatesBlock.h"
-#include "engine/KitBinary.h"
 #include "library/KitText.h"
 #include "library/SafeFile.h"
-
-static_assert(kKitBinarySize + kFxStatesBlockSize == kKitFileSize);
-
-std::vector<unsigned char> kitFileBytes(const DrumKit& kit) {
-    std::vector<unsigned char> bytes = writeKitBinary(kit);
-    bytes.reserve(bytes.size() + kFxStatesBlockSize);
-    ByteWriter out(bytes);
-    writeFxStatesBlock(out, kit);
-    return bytes;
-}
 
 bool writeKitFile(const std::string& pathUtf8, const DrumKit& kit) {
     try {
@@ -27,17 +14,6 @@ bool writeKitFile(const std::string& pathUtf8, const DrumKit& kit) {
     } catch (...) {
         return false;   // out of memory for the image
     }
-}
-
-bool parseKitFile(DrumKit& out, const unsigned char* bytes, std::size_t length) {
-    if (bytes == nullptr) return false;
-    DrumKit kit;
-    std::size_t consumed = 0;
-    if (!readKitBinary(bytes, length, kit, &consumed) || consumed > length) return false;
-    // A damaged block never fails the file: the kit keeps its derived FX states.
-    readFxStatesBlock(bytes + consumed, length - consumed, kit);
-    out = kit;
-    return true;
 }
 
 bool parseKitFileContents(const unsigned char* bytes, std::size_t length, DrumKit& out) {

@@ -5,8 +5,7 @@
 #include <vector>
 
 #include "library/Base64.h"
-#include "library/KitFile.h"
-#include "library/SoundFile.h"
+#include "library/KitImage.h"
 #include "library/ZeroRunPack.h"
 
 namespace {

@@ -4,13 +4,7 @@
 #include <cstddef>
 #include <string>
 
-#include "engine/KitRecords.h"
-
-// A default kit whose pad 0 is the pad (on note 60), named after the pad or "Sound".
-DrumKit makeSoundKit(const DrumPad& pad);
-
-// Pad 0 of a kit read as a sound; false when none of its layers is switched on.
-bool soundOfKit(const DrumKit& kit, DrumPad& out);
+#include "library/KitImage.h"
 
 bool writeSoundFile(const std::string& pathUtf8, const DrumPad& pad);
 

@@ -63,11 +63,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string folder = argv[1];
+    // Paths printed as the folder was given: a Windows folder gets Windows separators throughout.
+    const char separator = folder.find('\\') != std::string::npos ? '\\' : '/';
     bool ok = true;
     for (int row = 0; row < kBuiltinKitCount; ++row) {
         std::string grooveName;
         const std::vector<float> audio = renderFirstGroove(row, grooveName);
-        const std::string path = folder + "/" + fileNameOf(row);
+        const std::string path = folder + separator + fileNameOf(row);
         const bool written = writeWavFile(path, audio, kRate);
         std::printf("%-16s %-32s %s\n", builtinKits[row].name, grooveName.c_str(), written ? path.c_str() : "NOT WRITTEN");
         ok = ok && written;

@@ -8,6 +8,7 @@
 #include "engine/ParamInfo.h"
 #include "fuzz/FuzzCheck.h"
 #include "library/KitFile.h"
+#include "library/KitImage.h"
 
 // Every stored FX state within its rows; the selection one of the four.
 inline bool fxStatesWithinRows(const DrumKit& kit) {

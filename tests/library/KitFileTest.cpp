@@ -2,6 +2,7 @@
 // either form on reading, readers that leave their output alone on failure.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -37,6 +38,12 @@ void putU32(Bytes& b, std::size_t at, uint32_t v) {
 void putF32(Bytes& b, std::size_t at, float v) { putU32(b, at, std::bit_cast<uint32_t>(v)); }
 std::size_t recordAt(int state) { return K + 8 + static_cast<std::size_t>(state) * kRecord; }
 bool sameKit(const DrumKit& a, const DrumKit& b) { return std::memcmp(&a, &b, sizeof(DrumKit)) == 0; }
+// Offset of the first byte where two images differ, -1 when they are the same.
+long differsAt(const Bytes& a, const Bytes& b) {
+    if (a == b) return -1;
+    const auto at = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    return static_cast<long>(at.first - a.begin());
+}
 
 // A kit whose four FX states differ from what a reader would derive, "Room" selected.
 DrumKit kitWithOwnStates() {
@@ -143,6 +150,42 @@ TEST(KitFile, DamagedFxBlocksFallBackOrAreMended) {
         EXPECT_EQ(read.fxStates[1].sends[0].reverb, std::string(c.what) == "NaN Room send" ? 0.0f : kit.fxStates[1].sends[0].reverb);
         EXPECT_EQ(std::memcmp(read.master, kit.master, sizeof(kit.master)), 0) << "live values come from the binary";
     }
+}
+
+// Reading normalises once: what a read kit writes reads back to the same image. Negative zero
+// is a value within the send rows and keeps its sign on every path, through the block or derived.
+TEST(KitFile, NegativeZeroSendsKeepTheImageStable) {
+    DrumKit liveZeros;   // derived states copy the live sends of pad 63 (empty) and pad 0
+    liveZeros.pads[63].values[PadRow::Reverb] = -0.0f;
+    liveZeros.pads[0].values[PadRow::Delay] = -0.0f;
+    DrumKit storedZeros = kitWithOwnStates();
+    storedZeros.fxStates[3].sends[63].reverb = -0.0f;
+    storedZeros.fxStates[0].sends[7].delay = -0.0f;
+    storedZeros.fxStates[3].gain = -0.0f;
+
+    struct Case {
+        const char* what;
+        Bytes image;
+    };
+    Bytes damagedBlock = kitFileBytes(liveZeros);
+    putU32(damagedBlock, K + 4, 0x80000000u);
+    const Case cases[] = {
+        {"live zeros, block kept", kitFileBytes(liveZeros)},
+        {"live zeros, block damaged", damagedBlock},
+        {"stored zeros", kitFileBytes(storedZeros)},
+    };
+    for (const Case& c : cases) {
+        DrumKit first;
+        ASSERT_TRUE(parseKitFile(first, c.image.data(), c.image.size())) << c.what;
+        const Bytes saved = kitFileBytes(first);
+        DrumKit second;
+        ASSERT_TRUE(parseKitFile(second, saved.data(), saved.size())) << c.what;
+        EXPECT_EQ(differsAt(kitFileBytes(second), saved), -1) << c.what;
+    }
+    DrumKit read;
+    ASSERT_TRUE(parseKitFile(read, cases[2].image.data(), cases[2].image.size()));
+    EXPECT_EQ(differsAt(kitFileBytes(read), cases[2].image), -1) << "a stored image reads back as it was";
+    EXPECT_TRUE(std::signbit(read.fxStates[3].sends[63].reverb));
 }
 
 TEST(KitFile, EitherFormReadsAndForeignFilesFailUntouched) {
