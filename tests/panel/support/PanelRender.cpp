@@ -1,8 +1,8 @@
 // Offscreen panel renders through GDI+ and PNG files of them.
 #include "tests/panel/support/PanelRender.h"
 
-#include "winpanel/Gdiplus.h"
 #include "tests/support/SavedSetting.h"
+#include "winpanel/Gdiplus.h"
 #include "winpanel/TextConvert.h"
 
 #include <gtest/gtest.h>
@@ -10,44 +10,6 @@
 #include <memory>
 
 namespace {
-
-// The render tests set the UI scale and the skin, which the panel stores in the user's settings.
-// The run's other test programs share those settings and expect what the run started with, so
-// each value is put back (or removed again) when the program ends.
-class KeepStoredLook : public ::testing::Environment {
-public:
-    void SetUp() override {
-        for (Kept& k : kept) k.had = read(k.name, k.value);
-    }
-    void TearDown() override {
-        HKEY key = nullptr;
-        if (RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS) return;
-        for (const Kept& k : kept) {
-            if (k.had) {
-                RegSetValueExW(key, k.name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&k.value), sizeof(k.value));
-            } else {
-                RegDeleteValueW(key, k.name);
-            }
-        }
-        RegCloseKey(key);
-    }
-
-private:
-    static constexpr const wchar_t* kKey = L"Software\\Tumbrello";
-    struct Kept {
-        const wchar_t* name;
-        DWORD value = 0;
-        bool had = false;
-    };
-    static bool read(const wchar_t* name, DWORD& value) {
-        DWORD size = sizeof(value);
-        return RegGetValueW(HKEY_CURRENT_USER, kKey, name, RRF_RT_REG_DWORD, nullptr, &value, &size) == ERROR_SUCCESS;
-    }
-    Kept kept[2] = {{L"Scale"}, {L"Skin"}};
-};
-
-[[maybe_unused]] const ::testing::Environment* const keepStoredLook =
-    ::testing::AddGlobalTestEnvironment(new KeepStoredLook);
 
 bool findPngEncoder(CLSID& clsid) {
     UINT count = 0, bytes = 0;
