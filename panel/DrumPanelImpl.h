@@ -28,7 +28,7 @@ class Bitmap;
 class Font;
 class FontFamily;
 class Graphics;
-class Rect;
+struct Rect;
 class StringFormat;
 }
 
