@@ -29,6 +29,8 @@ void DrumPanelImpl::close() {
 
 void DrumPanelImpl::finishClose() {
     commitTextEdit(false);
+    textImages.clear();
+    textCanvas.reset();
     fontCache.clear();
     for (auto& format : stringFormats) format.reset();
     fontFamily.reset();

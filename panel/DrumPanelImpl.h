@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 class DrumEngine;
@@ -27,6 +28,7 @@ class Bitmap;
 class Font;
 class FontFamily;
 class Graphics;
+struct Rect;
 class StringFormat;
 }
 
@@ -39,6 +41,30 @@ struct GdiplusDelete {
 };
 template <class T>
 using GdiplusPtr = std::unique_ptr<T, GdiplusDelete>;
+
+// A text as one drawString call puts it on the panel: the same text, font, colour, rectangle
+// and transform give the same pixels, so they are drawn once and copied after that.
+struct TextImageKey {
+    std::wstring text;
+    std::array<float, 10> geometry{};   // rectangle, then the six transform elements
+    float size = 0;
+    uint32_t argb = 0;
+    int32_t align = 0;
+    int32_t style = 0;
+    int32_t hint = 0;
+    bool operator<(const TextImageKey& o) const {
+        return std::tie(text, geometry, size, argb, align, style, hint) <
+               std::tie(o.text, o.geometry, o.size, o.argb, o.align, o.style, o.hint);
+    }
+};
+// Its inked pixels (non-premultiplied ARGB) and their device position; no pixels: nothing inked.
+struct TextImage {
+    GdiplusPtr<Gdiplus::Bitmap> pixels;
+    int32_t left = 0;
+    int32_t top = 0;
+};
+// Past this many kept text images the cache starts again.
+constexpr std::size_t kMaxTextImages = 512;
 
 // Open text entry, textEditMode.
 namespace TextEntryMode {
@@ -168,6 +194,11 @@ public:
     // The panel's font of a size and style, made on first use; null (and the paint incomplete)
     // when GDI+ cannot make it.
     Gdiplus::Font* cachedFont(float size, int style);
+    // The text's image made on first use; null when it cannot be made (then drawn directly).
+    const TextImage* textImageFor(Gdiplus::Graphics& g, const TextImageKey& key, Gdiplus::Font* font,
+                                  Gdiplus::StringFormat* format);
+    bool cutInk(const Gdiplus::Rect& area, TextImage& image);
+    Gdiplus::StringFormat* stringFormat(int alignment);
     void drawText(Gdiplus::Graphics& g, const std::wstring& text, const LogicalRect& r, float size,
                   uint32_t argb, int align, int style);
     void paintBackground(Gdiplus::Graphics& g, const SkinColors& c);
@@ -235,6 +266,9 @@ public:
     GdiplusPtr<Gdiplus::FontFamily> fontFamily;
     std::map<int, GdiplusPtr<Gdiplus::Font>> fontCache;
     std::array<GdiplusPtr<Gdiplus::StringFormat>, 3> stringFormats;
+    std::map<TextImageKey, TextImage> textImages;
+    // Transparent panel-sized canvas the text images are drawn on, cleared after each.
+    GdiplusPtr<Gdiplus::Bitmap> textCanvas;
     std::vector<PanelControl> controls;
     std::array<LogicalRect, kButtonCount> buttonRects{};
     LogicalRect waveformRect;

@@ -56,9 +56,19 @@ void DrumPanelImpl::paintMeter(Gdiplus::Graphics& g) {
     const LogicalRect& r = buttonRects[Button::Meter];
     if (!needsPaint(r)) return;
     const SkinColors& c = skinColors();
+    // A fill costs far more than its few pixels here: the segments go by colour, one fill each.
+    std::vector<LogicalRect> run;
+    std::vector<bool> done(kMeterSegments, false);
     for (int j = 0; j < kMeterSegments; ++j) {
-        fillRect(g, meterSegmentRect(r, j),
-                 meterSegmentColor(j, meterPeak, meterGain, c.accent, opaque(c.buttonHover)));
+        if (done[j]) continue;
+        const uint32_t color = meterSegmentColor(j, meterPeak, meterGain, c.accent, opaque(c.buttonHover));
+        run.clear();
+        for (int k = j; k < kMeterSegments; ++k) {
+            if (done[k] || meterSegmentColor(k, meterPeak, meterGain, c.accent, opaque(c.buttonHover)) != color) continue;
+            run.push_back(meterSegmentRect(r, k));
+            done[k] = true;
+        }
+        fillRects(g, run, color);
     }
 }
 

@@ -56,6 +56,15 @@ void fillRect(Gdiplus::Graphics& g, const LogicalRect& r, uint32_t argb) {
     g.FillRectangle(&brush, toRectF(r));
 }
 
+void fillRects(Gdiplus::Graphics& g, const std::vector<LogicalRect>& rects, uint32_t argb) {
+    if (rects.empty()) return;
+    std::vector<Gdiplus::RectF> out;
+    out.reserve(rects.size());
+    for (const LogicalRect& r : rects) out.push_back(toRectF(r));
+    Gdiplus::SolidBrush brush(argbColor(argb));
+    g.FillRectangles(&brush, out.data(), static_cast<INT>(out.size()));
+}
+
 void fillEllipse(Gdiplus::Graphics& g, const LogicalRect& r, uint32_t argb) {
     Gdiplus::SolidBrush brush(argbColor(argb));
     g.FillEllipse(&brush, toRectF(r));

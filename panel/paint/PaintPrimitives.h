@@ -35,6 +35,8 @@ void strokeRoundRect(Gdiplus::Graphics& g, const LogicalRect& r, uint32_t argb, 
                      float radius);
 
 void fillRect(Gdiplus::Graphics& g, const LogicalRect& r, uint32_t argb);
+// Rectangles that do not overlap, in one fill: the pixels of filling each, at the cost of one.
+void fillRects(Gdiplus::Graphics& g, const std::vector<LogicalRect>& rects, uint32_t argb);
 // Ellipses by their bounding rectangle; discs and circles by centre and radius.
 void fillEllipse(Gdiplus::Graphics& g, const LogicalRect& r, uint32_t argb);
 void strokeEllipse(Gdiplus::Graphics& g, const LogicalRect& r, uint32_t argb, float width);

@@ -2,7 +2,9 @@
 #include "panel/DrumPanelImpl.h"
 #include "panel/paint/PaintPrimitives.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -49,29 +51,197 @@ Gdiplus::Font* DrumPanelImpl::cachedFont(float size, int style) {
     return found->second.get();
 }
 
+Gdiplus::StringFormat* DrumPanelImpl::stringFormat(int alignment) {
+    GdiplusPtr<Gdiplus::StringFormat>& format = stringFormats[alignment];
+    if (!format) {
+        const Gdiplus::StringFormat* generic = Gdiplus::StringFormat::GenericTypographic();
+        if (!generic) return nullptr;
+        format.reset(generic->Clone());
+        if (!format) return nullptr;
+        format->SetAlignment(static_cast<Gdiplus::StringAlignment>(alignment));
+        format->SetLineAlignment(Gdiplus::StringAlignmentCenter);
+        format->SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap);
+    }
+    return format.get();
+}
+
+namespace {
+
+// The device rectangle where the text can ink: its layout rectangle under an axis-aligned
+// transform, widened by a margin for glyphs reaching out of it, within the canvas.
+bool inkArea(const TextImageKey& key, int canvasWidth, int canvasHeight, Gdiplus::Rect& area) {
+    const std::array<float, 10>& k = key.geometry;
+    const float m11 = k[4], m12 = k[5], m21 = k[6], m22 = k[7], dx = k[8], dy = k[9];
+    if (m12 != 0.0f || m21 != 0.0f || m11 <= 0.0f || m22 <= 0.0f) return false;
+    const float margin = key.size * std::max(m11, m22) + 2.0f;
+    const int left = std::max(0, static_cast<int>(std::floor(k[0] * m11 + dx - margin)));
+    const int top = std::max(0, static_cast<int>(std::floor(k[1] * m22 + dy - margin)));
+    const int right = std::min(canvasWidth, static_cast<int>(std::ceil((k[0] + k[2]) * m11 + dx + margin)));
+    const int bottom = std::min(canvasHeight, static_cast<int>(std::ceil((k[1] + k[3]) * m22 + dy + margin)));
+    if (right <= left || bottom <= top) return false;
+    area = Gdiplus::Rect(left, top, right - left, bottom - top);
+    return true;
+}
+
+struct InkBounds {
+    int left, top, right, bottom;   // right and bottom exclusive; empty when right <= left
+};
+
+InkBounds findInk(const Gdiplus::BitmapData& data) {
+    InkBounds ink{static_cast<int>(data.Width), static_cast<int>(data.Height), 0, 0};
+    for (int y = 0; y < static_cast<int>(data.Height); ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const BYTE*>(data.Scan0) + y * data.Stride);
+        for (int x = 0; x < static_cast<int>(data.Width); ++x) {
+            if (row[x] == 0) continue;
+            ink.left = std::min(ink.left, x);
+            ink.right = std::max(ink.right, x + 1);
+            ink.top = std::min(ink.top, y);
+            ink.bottom = y + 1;
+        }
+    }
+    return ink;
+}
+
+// Copies the inked pixels of the locked canvas area into a bitmap of their own; null on failure.
+Gdiplus::Bitmap* copyInk(const Gdiplus::BitmapData& data, const InkBounds& ink) {
+    const int width = ink.right - ink.left, height = ink.bottom - ink.top;
+    auto* bitmap = new Gdiplus::Bitmap(width, height, PixelFormat32bppARGB);
+    Gdiplus::Rect whole(0, 0, width, height);
+    Gdiplus::BitmapData target;
+    if (bitmap->GetLastStatus() != Gdiplus::Ok ||
+        bitmap->LockBits(&whole, Gdiplus::ImageLockModeWrite, PixelFormat32bppARGB, &target) != Gdiplus::Ok) {
+        delete bitmap;
+        return nullptr;
+    }
+    for (int y = 0; y < height; ++y) {
+        const BYTE* from = static_cast<const BYTE*>(data.Scan0) + (ink.top + y) * data.Stride + ink.left * 4;
+        std::memcpy(static_cast<BYTE*>(target.Scan0) + y * target.Stride, from, static_cast<std::size_t>(width) * 4);
+    }
+    bitmap->UnlockBits(&target);
+    return bitmap;
+}
+
+void clearLocked(const Gdiplus::BitmapData& data) {
+    for (int y = 0; y < static_cast<int>(data.Height); ++y) {
+        std::memset(static_cast<BYTE*>(data.Scan0) + y * data.Stride, 0, static_cast<std::size_t>(data.Width) * 4);
+    }
+}
+
+void drawTextImage(Gdiplus::Graphics& g, const TextImage& image) {
+    if (!image.pixels) return;
+    Gdiplus::Matrix transform;
+    g.GetTransform(&transform);
+    const Gdiplus::PixelOffsetMode offset = g.GetPixelOffsetMode();
+    const Gdiplus::InterpolationMode interpolation = g.GetInterpolationMode();
+    g.ResetTransform();
+    g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeNone);
+    g.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
+    const int width = static_cast<int>(image.pixels->GetWidth());
+    const int height = static_cast<int>(image.pixels->GetHeight());
+    g.DrawImage(image.pixels.get(), Gdiplus::Rect(image.left, image.top, width, height), 0, 0, width, height,
+                Gdiplus::UnitPixel);
+    g.SetInterpolationMode(interpolation);
+    g.SetPixelOffsetMode(offset);
+    g.SetTransform(&transform);
+}
+
+}  // namespace
+
+// Moves the ink of the canvas area into the image, leaving the area clear; false when the ink
+// may go on beyond the area (then nothing is touched) or on failure.
+bool DrumPanelImpl::cutInk(const Gdiplus::Rect& area, TextImage& image) {
+    Gdiplus::BitmapData data;
+    if (textCanvas->LockBits(&area, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeWrite,
+                             PixelFormat32bppARGB, &data) != Gdiplus::Ok) {
+        return false;
+    }
+    const int width = static_cast<int>(textCanvas->GetWidth());
+    const int height = static_cast<int>(textCanvas->GetHeight());
+    const InkBounds ink = findInk(data);
+    const bool contained = ink.right <= ink.left ||
+        ((ink.left > 0 || area.X == 0) && (ink.top > 0 || area.Y == 0) &&
+         (ink.right < area.Width || area.GetRight() == width) &&
+         (ink.bottom < area.Height || area.GetBottom() == height));
+    bool made = contained;
+    if (contained && ink.right > ink.left) {
+        image.pixels.reset(copyInk(data, ink));
+        image.left = area.X + ink.left;
+        image.top = area.Y + ink.top;
+        made = image.pixels != nullptr;
+    }
+    if (contained) clearLocked(data);
+    textCanvas->UnlockBits(&data);
+    return made;
+}
+
+// Text is the dearest thing GDI+ draws (far more than copying its pixels), and most texts are
+// drawn again unchanged in the next paint: each is drawn once on a transparent canvas with the
+// panel's own settings and transform, and its inked pixels are kept.
+const TextImage* DrumPanelImpl::textImageFor(Gdiplus::Graphics& g, const TextImageKey& key,
+                                             Gdiplus::Font* font, Gdiplus::StringFormat* format) {
+    auto found = textImages.find(key);
+    if (found != textImages.end()) return &found->second;
+    const int width = deviceWidth(), height = deviceHeight();
+    Gdiplus::Rect area;
+    if (!inkArea(key, width, height, area)) return nullptr;
+    if (!textCanvas || static_cast<int>(textCanvas->GetWidth()) != width ||
+        static_cast<int>(textCanvas->GetHeight()) != height) {
+        textCanvas.reset(new Gdiplus::Bitmap(width, height, PixelFormat32bppARGB));
+        Gdiplus::Graphics clear(textCanvas.get());
+        if (textCanvas->GetLastStatus() != Gdiplus::Ok || clear.Clear(Gdiplus::Color(0, 0, 0, 0)) != Gdiplus::Ok) {
+            textCanvas.reset();
+            return nullptr;
+        }
+    }
+    {
+        Gdiplus::Graphics canvas(textCanvas.get());
+        canvas.SetCompositingMode(g.GetCompositingMode());
+        canvas.SetCompositingQuality(g.GetCompositingQuality());
+        canvas.SetSmoothingMode(g.GetSmoothingMode());
+        canvas.SetPixelOffsetMode(g.GetPixelOffsetMode());
+        canvas.SetTextRenderingHint(g.GetTextRenderingHint());
+        canvas.SetTextContrast(g.GetTextContrast());
+        const std::array<float, 10>& k = key.geometry;
+        Gdiplus::Matrix transform(k[4], k[5], k[6], k[7], k[8], k[9]);
+        canvas.SetTransform(&transform);
+        Gdiplus::SolidBrush brush(argbColor(key.argb));
+        canvas.DrawString(key.text.c_str(), static_cast<INT>(key.text.size()), font,
+                          Gdiplus::RectF(k[0], k[1], k[2], k[3]), format, &brush);
+        if (canvas.GetLastStatus() != Gdiplus::Ok) {
+            textCanvas.reset();   // whatever it holds now is unknown
+            return nullptr;
+        }
+    }
+    TextImage image;
+    if (!cutInk(area, image) && !cutInk(Gdiplus::Rect(0, 0, width, height), image)) {
+        textCanvas.reset();   // what it holds now is unknown
+        return nullptr;
+    }
+    if (textImages.size() >= kMaxTextImages) textImages.clear();
+    return &textImages.emplace(key, std::move(image)).first->second;
+}
+
 void DrumPanelImpl::drawText(Gdiplus::Graphics& g, const std::wstring& text, const LogicalRect& r,
                              float size, uint32_t argb, int align, int style) {
     if (text.empty()) return;
     Gdiplus::Font* font = cachedFont(size, style);
     if (!font) return;
     const int alignment = align < 0 || align > 2 ? 0 : align;
-    GdiplusPtr<Gdiplus::StringFormat>& format = stringFormats[alignment];
+    Gdiplus::StringFormat* format = stringFormat(alignment);
     if (!format) {
-        const Gdiplus::StringFormat* generic = Gdiplus::StringFormat::GenericTypographic();
-        if (!generic) {
-            paintIncomplete = true;
-            return;
-        }
-        format.reset(generic->Clone());
-        if (!format) {
-            paintIncomplete = true;
-            return;
-        }
-        format->SetAlignment(static_cast<Gdiplus::StringAlignment>(alignment));
-        format->SetLineAlignment(Gdiplus::StringAlignmentCenter);
-        format->SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap);
+        paintIncomplete = true;
+        return;
+    }
+    Gdiplus::Matrix transform;
+    g.GetTransform(&transform);
+    float m[6] = {};
+    transform.GetElements(m);
+    const TextImageKey key{text, {r.x, r.y, r.width, r.height, m[0], m[1], m[2], m[3], m[4], m[5]},
+                           size, argb, alignment, style, static_cast<int32_t>(g.GetTextRenderingHint())};
+    if (const TextImage* image = textImageFor(g, key, font, format)) {
+        drawTextImage(g, *image);
+        return;
     }
     Gdiplus::SolidBrush brush(argbColor(argb));
-    g.DrawString(text.c_str(), static_cast<INT>(text.size()), font, toRectF(r),
-                 format.get(), &brush);
+    g.DrawString(text.c_str(), static_cast<INT>(text.size()), font, toRectF(r), format, &brush);
 }

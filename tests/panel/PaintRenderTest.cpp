@@ -283,6 +283,51 @@ TEST_F(PaintRender, DrawTextCachesFontsBySizeAndStyle) {
     EXPECT_NE(family[0], 0);
 }
 
+// A text drawn from its kept image, the first time and again, has the pixels GDI+ gives it
+// directly, at a scale that puts it between device pixels, over an opaque and a clear ground.
+TEST_F(PaintRender, KeptTextImagesMatchDirectlyDrawnText) {
+    DrumPanelImpl& p = open(150, Skin::Classic);
+    const LogicalRect r{10.3f, 7.7f, 90, 24};
+    auto render = [&](uint32_t ground, bool direct) {
+        auto bitmap = std::make_unique<Gdiplus::Bitmap>(200, 80, PixelFormat32bppPARGB);
+        Gdiplus::Graphics g(bitmap.get());
+        g.Clear(Gdiplus::Color(ground));
+        g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+        g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+        g.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
+        g.ScaleTransform(1.5f, 1.5f);
+        if (direct) {
+            Gdiplus::SolidBrush brush(argbColor(0xC8E0F0FF));
+            g.DrawString(L"Kick 808", 8, p.cachedFont(13, TextStyle::Bold), toRectF(r),
+                         p.stringFormat(TextAlign::Centre), &brush);
+        } else {
+            p.drawText(g, L"Kick 808", r, 13, 0xC8E0F0FF, TextAlign::Centre, TextStyle::Bold);
+        }
+        return bitmap;
+    };
+    for (uint32_t ground : {0xFF203040u, 0x00000000u}) {
+        p.textImages.clear();
+        const auto reference = render(ground, true);
+        for (int pass = 0; pass < 2; ++pass) {
+            const auto kept = render(ground, false);
+            ASSERT_EQ(p.textImages.size(), 1u);
+            int differing = 0, inked = 0;
+            for (INT y = 0; y < 80; ++y) {
+                for (INT x = 0; x < 200; ++x) {
+                    Gdiplus::Color a, b;
+                    reference->GetPixel(x, y, &a);
+                    kept->GetPixel(x, y, &b);
+                    if (a.GetValue() != b.GetValue()) ++differing;
+                    if (a.GetValue() != ground) ++inked;
+                }
+            }
+            EXPECT_EQ(differing, 0) << "ground " << std::hex << ground << " pass " << pass;
+            EXPECT_GT(inked, 100);
+        }
+    }
+    EXPECT_FALSE(p.paintIncomplete);
+}
+
 // The outline of fillRoundRect is drawn whenever its alpha is not 0, however faint.
 TEST(PaintPrimitives, RoundRectOutlineFollowsItsAlpha) {
     ensureGdiplusStarted();
