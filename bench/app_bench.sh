@@ -12,21 +12,14 @@ cmake --build --preset windows -j "$(nproc)" >/dev/null
 program="$PWD/build/windows/app/Tumbrello.exe"
 driver="$PWD/build/windows/tests/app/app_driver.exe"
 
+source scripts/wine-session.sh
 scratch=$(mktemp -d /tmp/tumbrello-bench.XXXXXX)
-xvfb_pid=""
 cleanup() {
-    WINEPREFIX="$scratch/prefix" /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" >/dev/null 2>&1 || true
+    stop_wine_session "$scratch"
     rm -rf "$scratch"
 }
 trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(tr -d '[:space:]' <"$scratch/display")"
-export WINEPREFIX="$scratch/prefix" HOME="$scratch/home" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-mkdir -p "$HOME"
-/usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 || true
+start_wine_session "$scratch" || { echo "app_bench: Xvfb did not start"; exit 1; }
 printf 'pcm.!default { type plug slave.pcm "nul" }\npcm.nul { type null }\n' >"$scratch/asoundrc"
 winpath() { local p=${1//\//\\}; echo "Z:$p"; }
 drive() { /usr/lib/wine/wine64 "$driver" "$@" 2>/dev/null | tr -d '\r'; }

@@ -23,21 +23,14 @@ if has_display; then
     exec /usr/lib/wine/wine64 "$program"
 fi
 
+source scripts/wine-session.sh
 scratch=$(mktemp -d /tmp/tumbrello-run.XXXXXX)
-xvfb_pid=""
 cleanup() {
-    WINEPREFIX="$scratch/prefix" /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" >/dev/null 2>&1 || true
+    stop_wine_session "$scratch"
     rm -rf "$scratch"
 }
 trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(tr -d '[:space:]' <"$scratch/display")"
-export WINEPREFIX="$scratch/prefix" HOME="$scratch/home"
-mkdir -p "$HOME"
-/usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 || true
+start_wine_session "$scratch" || { echo "run: Xvfb did not start"; exit 1; }
 # No sound hardware here: the program plays into ALSA's null device.
 printf 'pcm.!default { type null }\n' >"$scratch/asoundrc"
 
