@@ -4,6 +4,7 @@
 #include "engine/KitRecords.h"
 #include "engine/ParamInfo.h"
 #include "panel/DrumHost.h"
+#include "panel/ElementImages.h"
 #include "panel/DrumPanel.h"
 #include "panel/PanelControl.h"
 #include "panel/PanelGeometry.h"
@@ -22,6 +23,8 @@
 #include <vector>
 
 class DrumEngine;
+class PixelBitmap;
+struct PaintCanvas;
 
 namespace Gdiplus {
 class Bitmap;
@@ -38,6 +41,7 @@ struct GdiplusDelete {
     void operator()(Gdiplus::Font* p) const;
     void operator()(Gdiplus::FontFamily* p) const;
     void operator()(Gdiplus::StringFormat* p) const;
+    void operator()(PixelBitmap* p) const;
 };
 template <class T>
 using GdiplusPtr = std::unique_ptr<T, GdiplusDelete>;
@@ -87,7 +91,7 @@ public:
     void close() override;
 
     // PanelEvents: device pixels in, logical pixels inside.
-    DeviceRect onPaint(Gdiplus::Graphics& g, bool full) override;
+    DeviceRect onPaint(const PaintSurface& surface, bool full) override;
     void onTimer() override;
     void onMouseDown(float x, float y, bool shift, bool ctrl, bool doubleClick) override;
     void onMouseMove(float x, float y, bool shift) override;
@@ -185,7 +189,7 @@ public:
     std::wstring getControlDescription(int control);
 
     // --- Painting (Windows; order and owners in panel/paint/PaintOrder.md) -------------------
-    DeviceRect paintPanel(Gdiplus::Graphics& g, bool full);
+    DeviceRect paintPanel(const PaintSurface& surface, bool full);
     void coalesceDirtyRects();
     void renderWaveform();
     const SkinColors& skinColors() const { return getSkinColors(skin); }
@@ -199,37 +203,41 @@ public:
                                   Gdiplus::StringFormat* format);
     bool cutInk(const Gdiplus::Rect& area, TextImage& image);
     Gdiplus::StringFormat* stringFormat(int alignment);
-    void drawText(Gdiplus::Graphics& g, const std::wstring& text, const LogicalRect& r, float size,
+    void drawText(PaintCanvas& g, const std::wstring& text, const LogicalRect& r, float size,
                   uint32_t argb, int align, int style);
-    void paintBackground(Gdiplus::Graphics& g, const SkinColors& c);
-    void paintPadArea(Gdiplus::Graphics& g);
-    void paintPadCell(Gdiplus::Graphics& g, int cell);
-    void paintButton(Gdiplus::Graphics& g, int button, const std::wstring& caption, bool active,
+    void paintBackground(PaintCanvas& g, const SkinColors& c);
+    void paintPadArea(PaintCanvas& g);
+    // A pad cell is its face, then what the pad shows on it.
+    void paintPadFace(PaintCanvas& g, int cell);
+    void paintPadContent(PaintCanvas& g, int cell);
+    void paintButton(PaintCanvas& g, int button, const std::wstring& caption, bool active,
                      float size);
-    void paintControl(Gdiplus::Graphics& g, int control);
+    void paintControl(PaintCanvas& g, int control);
     // The elements around the pads and on the tab pages, each testing its own rectangles.
-    void paintHeader(Gdiplus::Graphics& g);        // previous/next kit, settings, undo, redo
-    void paintKitBox(Gdiplus::Graphics& g);
-    void paintMeter(Gdiplus::Graphics& g);
-    void paintBanks(Gdiplus::Graphics& g);
-    void paintTransport(Gdiplus::Graphics& g);     // routing, play, grooves, song, groove box
-    void paintGrooveStrip(Gdiplus::Graphics& g);
-    void paintControlsBox(Gdiplus::Graphics& g);
-    void paintTabPage(Gdiplus::Graphics& g);       // tabs, Flair dot, pad name, tab furniture
-    void paintFlairGrid(Gdiplus::Graphics& g);     // FLAIR tab: heads, rows, cells, notes
-    void paintVeil(Gdiplus::Graphics& g);
-    void paintHoverText(Gdiplus::Graphics& g);
-    void paintWaveform(Gdiplus::Graphics& g);
+    void paintHeader(PaintCanvas& g);        // previous/next kit, settings, undo, redo
+    void paintKitBox(PaintCanvas& g);
+    void paintMeter(PaintCanvas& g);
+    void paintBanks(PaintCanvas& g);
+    void paintTransport(PaintCanvas& g);     // routing, play, grooves, song, groove box
+    void paintGrooveStrip(PaintCanvas& g);
+    void paintControlsBox(PaintCanvas& g);
+    void paintTabButtons(PaintCanvas& g);    // tabs and the Flair dot
+    void paintPadNameBox(PaintCanvas& g);
+    void paintTabFurniture(PaintCanvas& g);  // the current tab's, not the Flair grid
+    void paintFlairGrid(PaintCanvas& g);     // FLAIR tab: heads, rows, cells, notes
+    void paintVeil(PaintCanvas& g);
+    void paintHoverText(PaintCanvas& g);
+    void paintWaveform(PaintCanvas& g);
     // Pieces of the tab pages.
-    void paintSelector(Gdiplus::Graphics& g, int button, const std::wstring& caption, bool active,
+    void paintSelector(PaintCanvas& g, int button, const std::wstring& caption, bool active,
                        float size);
-    void paintHint(Gdiplus::Graphics& g, const wchar_t* text, const LogicalRect& r, int align);
-    void paintMuteSolo(Gdiplus::Graphics& g);
-    void paintSoundFurniture(Gdiplus::Graphics& g);
-    void paintQuickFurniture(Gdiplus::Graphics& g);
-    void paintPadFurniture(Gdiplus::Graphics& g);
-    void paintMasterFurniture(Gdiplus::Graphics& g);
-    void paintFlairFurniture(Gdiplus::Graphics& g);
+    void paintHint(PaintCanvas& g, const wchar_t* text, const LogicalRect& r, int align);
+    void paintMuteSolo(PaintCanvas& g);
+    void paintSoundFurniture(PaintCanvas& g);
+    void paintQuickFurniture(PaintCanvas& g);
+    void paintPadFurniture(PaintCanvas& g);
+    void paintMasterFurniture(PaintCanvas& g);
+    void paintFlairFurniture(PaintCanvas& g);
 
     // --- Menus and file commands -------------------------------------------------------------
     void showKitMenu();
@@ -312,12 +320,15 @@ public:
     DrumLayer layerClipboard;
     bool fullRepaint = true;
     std::vector<LogicalRect> dirtyRects;
-    GdiplusPtr<Gdiplus::Bitmap> background;
+    GdiplusPtr<PixelBitmap> background;
     int32_t backgroundSkin = -1;
     int32_t backgroundWidth = 0;
     int32_t backgroundHeight = 0;
     // A paint that lost a font, the background or a GDI+ call: the next paint is a full one.
     bool paintIncomplete = false;
+    // Painted elements kept as pixels, up to this many panels' worth (0 keeps none).
+    ElementImages elementImages;
+    std::size_t keptImagePanels = 4;
 
     // Fractions of a wheel notch on a stepped control, kept until they make a whole step.
     struct WheelRest {
@@ -372,10 +383,14 @@ private:
     // Paint cycle steps.
     bool backgroundIsCurrent(int width, int height) const;
     bool ensureBackground(int width, int height);
-    void copyBackground(Gdiplus::Graphics& g, int width, int height);
+    void copyBackground(const PixelView& target);
     void clipToDirtyArea(Gdiplus::Graphics& g);
-    void paintElements(Gdiplus::Graphics& g);
-    void paintAggroKnob(Gdiplus::Graphics& g, int control, float n, bool hovered);
+    void paintElements(PaintCanvas& g, const PixelView& target);
+    // Draws one element, or copies its kept image when its print and the pixels beneath match.
+    template <class Paint>
+    void paintElement(PaintCanvas& g, const PixelView& target, int element, Paint&& paint);
+    bool isFreshlyPainted(const DeviceRect& block) const;
+    void paintAggroKnob(PaintCanvas& g, int control, float n, bool hovered);
 
     // Timer steps.
     void applyKitRequest();

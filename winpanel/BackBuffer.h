@@ -3,6 +3,7 @@
 #pragma once
 
 #include "winpanel/Gdiplus.h"
+#include "winpanel/PixelView.h"
 
 #include <cstdint>
 #include <memory>
@@ -23,6 +24,7 @@ public:
     bool hasSize(int w, int h) const { return exists() && w == width && h == height; }
     Gdiplus::Bitmap* gdiplusBitmap() const { return bitmap.get(); }
     HDC dc() const { return memoryDC; }
+    PixelView view() const { return {static_cast<uint32_t*>(pixels), width, height}; }
     // Premultiplied BGRA words of row y, left to right.
     const uint32_t* row(int y) const;
 

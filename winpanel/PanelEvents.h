@@ -2,6 +2,7 @@
 #pragma once
 
 #include "winpanel/DeviceRect.h"
+#include "winpanel/PixelView.h"
 
 #include <string>
 
@@ -9,15 +10,22 @@ namespace Gdiplus {
 class Graphics;
 }
 
+// What a paint draws into: the back buffer through GDI+ (one unit per device pixel) and as plain
+// pixels, the same memory. Pixels written directly after GDI+ drawing need graphics.Flush first.
+struct PaintSurface {
+    Gdiplus::Graphics& graphics;
+    PixelView pixels;
+};
+
 // Every call comes from the window's message handling on the UI thread; coordinates are device
 // pixels relative to the client area's top-left corner.
 class PanelEvents {
 public:
     virtual ~PanelEvents() = default;
 
-    // g draws into the back buffer, one unit per device pixel. fullRepaint: the buffer is new and
-    // holds nothing of earlier frames. Returns what was painted; empty when nothing was.
-    virtual DeviceRect onPaint(Gdiplus::Graphics& g, bool fullRepaint) = 0;
+    // fullRepaint: the buffer is new and holds nothing of earlier frames. Returns what was
+    // painted; empty when nothing was.
+    virtual DeviceRect onPaint(const PaintSurface& surface, bool fullRepaint) = 0;
     // Every 33 ms; ticks due while the thread was busy arrive as one.
     virtual void onTimer() = 0;
     // Left button; the second press of a double click arrives only as doubleClick.

@@ -373,7 +373,8 @@ void WinPanel::paint() {
         }
         {
             Gdiplus::Graphics graphics(buffer.gdiplusBitmap());
-            painted = events->onPaint(graphics, fullRepaint);
+            painted = events->onPaint({graphics, buffer.view()}, fullRepaint);
+            graphics.Flush(Gdiplus::FlushIntentionSync);
         }
         const RECT& update = paintInfo.rcPaint;
         BitBlt(screen, update.left, update.top, update.right - update.left,

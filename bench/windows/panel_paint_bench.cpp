@@ -4,7 +4,9 @@
 #include "panel/DrumPanelImpl.h"
 #include "tests/panel/support/FakeDrumHost.h"
 #include "tests/panel/support/FakePanelWindow.h"
+#include "panel/paint/PaintCanvas.h"
 #include "winpanel/Gdiplus.h"
+#include "winpanel/PixelBitmap.h"
 
 #include <algorithm>
 #include <chrono>
@@ -43,16 +45,33 @@ void benchAtScale(int percent) {
     auto* panel = static_cast<DrumPanelImpl*>(createDrumPanel(nullptr, &host));
     panel->setScalePercent(percent);
     panel->onTimer();
-    Gdiplus::Bitmap buffer(panel->deviceWidth(), panel->deviceHeight(), PixelFormat32bppPARGB);
+    const std::unique_ptr<PixelBitmap> buffer = PixelBitmap::create(panel->deviceWidth(), panel->deviceHeight());
     auto paint = [&](bool full) {
-        Gdiplus::Graphics g(&buffer);
-        return panel->onPaint(g, full);
+        Gdiplus::Graphics g(buffer->gdiplusBitmap());
+        return panel->onPaint({g, buffer->view()}, full);
     };
     char label[96];
     std::snprintf(label, sizeof label, "%d %%: first paint (background built)", percent);
     print(label, measure(1, [&] { paint(true); }));
     std::snprintf(label, sizeof label, "%d %%: full repaint", percent);
     print(label, measure(40, [&] { paint(true); }));
+    // As after a kit change or a new tab: every element drawn, none copied.
+    std::snprintf(label, sizeof label, "%d %%: full repaint, nothing kept", percent);
+    print(label, measure(20, [&] {
+        panel->elementImages.clear();
+        paint(true);
+    }));
+    // A kit change as the timer sees it, to a kit the panel has not shown yet.
+    std::snprintf(label, sizeof label, "%d %%: tick + repaint after a kit change", percent);
+    int kit = 0;
+    print(label, measure(kBuiltinKitCount - 1, [&] {
+        host.engine.applyKit(buildBuiltinKit(++kit));
+        panel->onTimer();
+        paint(false);
+    }));
+    host.engine.applyKit(buildBuiltinKit(0));
+    panel->onTimer();
+    paint(false);
     std::snprintf(label, sizeof label, "%d %%: background rebuild (skin change)", percent);
     int skin = 0;
     print(label, measure(10, [&] {
@@ -63,42 +82,36 @@ void benchAtScale(int percent) {
     panel->skin = 0;
     paint(true);
 
-    // Where a full repaint goes: the elements drawn alone, as a full paint draws them.
+    // Where a full repaint goes when it draws everything: the elements drawn alone.
     {
-        Gdiplus::Graphics g(&buffer);
+        Gdiplus::Graphics g(buffer->gdiplusBitmap());
         g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
         g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
         g.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
         g.ScaleTransform(panel->scale(), panel->scale());
+        PaintCanvas canvas{g, panel->scale()};
         panel->fullRepaint = true;
-        std::snprintf(label, sizeof label, "%d %%:   of which 16 pad cells", percent);
+        std::snprintf(label, sizeof label, "%d %%:   of which 16 pad cells drawn", percent);
         print(label, measure(10, [&] {
-            for (int cell = 0; cell < kCellsPerBank; ++cell) panel->paintPadCell(g, cell);
+            for (int cell = 0; cell < kCellsPerBank; ++cell) {
+                panel->paintPadFace(canvas, cell);
+                panel->paintPadContent(canvas, cell);
+            }
         }));
-        std::snprintf(label, sizeof label, "%d %%:   of which %d controls", percent,
+        std::snprintf(label, sizeof label, "%d %%:   of which %d controls drawn", percent,
                       static_cast<int>(panel->controls.size()));
         print(label, measure(10, [&] {
-            for (std::size_t i = 0; i < panel->controls.size(); ++i) panel->paintControl(g, static_cast<int>(i));
+            for (std::size_t i = 0; i < panel->controls.size(); ++i) panel->paintControl(canvas, static_cast<int>(i));
         }));
         panel->consumeDirtyList();
     }
-    {
-        Gdiplus::Graphics g(&buffer);
-        g.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
-        g.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
-        const int w = panel->deviceWidth(), h = panel->deviceHeight();
-        std::snprintf(label, sizeof label, "%d %%:   of which the background copy", percent);
-        print(label, measure(10, [&] {
-            g.DrawImage(panel->background.get(), Gdiplus::Rect(0, 0, w, h), 0, 0, w, h, Gdiplus::UnitPixel);
-        }));
-    }
-
     panel->onTimer();   // the first tick after opening: waveform due, nothing else
     paint(false);
     std::snprintf(label, sizeof label, "%d %%: tick + paint, pad flash and meter", percent);
     float peak = 0.1f;
+    int tick = 0;
     print(label, measure(200, [&] {
-        host.engine.padHitBits[0].fetch_or(1u << 5);
+        if (tick++ % 8 == 0) host.engine.padHitBits[0].fetch_or(1u << 5);   // a hit, then its fade
         peak = peak > 0.8f ? 0.1f : peak + 0.05f;
         host.engine.masterPeaks[0].store(peak);
         panel->onTimer();

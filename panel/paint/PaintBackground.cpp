@@ -22,7 +22,7 @@ std::vector<OutlinePoint> badgeOutline(float size, float flatten) {
     return points;
 }
 
-void paintTitleBadge(Gdiplus::Graphics& g) {
+void paintTitleBadge(PaintCanvas& g) {
     std::vector<OutlinePoint> outer = badgeOutline(128, 0.27f);
     std::vector<OutlinePoint> shadow = outer;
     for (OutlinePoint& p : shadow) {
@@ -34,7 +34,7 @@ void paintTitleBadge(Gdiplus::Graphics& g) {
     fillPolygon(g, badgeOutline(122, 0.24f), kBadgeYellow);
 }
 
-void paintDrumAndSticks(Gdiplus::Graphics& g, uint32_t stickColor) {
+void paintDrumAndSticks(PaintCanvas& g, uint32_t stickColor) {
     constexpr float kStickWidth = 3.2f;
     for (int i = -1; i <= 1; i += 2) {
         const float m = 294.0f + 13.0f * static_cast<float>(i);
@@ -49,11 +49,11 @@ void paintDrumAndSticks(Gdiplus::Graphics& g, uint32_t stickColor) {
 
 }  // namespace
 
-void DrumPanelImpl::paintBackground(Gdiplus::Graphics& g, const SkinColors& c) {
+void DrumPanelImpl::paintBackground(PaintCanvas& g, const SkinColors& c) {
     Gdiplus::LinearGradientBrush gradient(Gdiplus::PointF(0, 0), Gdiplus::PointF(0, kPanelLogicalHeight),
                                           argbColor(c.backgroundTop), argbColor(c.backgroundBottom));
     gradient.SetWrapMode(Gdiplus::WrapModeTile);
-    g.FillRectangle(&gradient, Gdiplus::RectF(0, 0, kPanelLogicalWidth, kPanelLogicalHeight));
+    g.graphics.FillRectangle(&gradient, Gdiplus::RectF(0, 0, kPanelLogicalWidth, kPanelLogicalHeight));
     paintPadArea(g);
 
     fillRect(g, {0, 0, kPanelLogicalWidth, 60}, c.headerFill);
@@ -64,16 +64,16 @@ void DrumPanelImpl::paintBackground(Gdiplus::Graphics& g, const SkinColors& c) {
     paintDrumAndSticks(g, c.headerSticks);
 }
 
-void DrumPanelImpl::paintPadArea(Gdiplus::Graphics& g) {
+void DrumPanelImpl::paintPadArea(PaintCanvas& g) {
     const bool light = skin == Skin::Light;
     const LogicalRect area{13, 70, 470, 468};
     const uint32_t fill = light ? 0xFFEEF6FA : skin == Skin::Dark ? 0x1EBEDCF0 : 0x2CBEDCF0;
     Gdiplus::GraphicsPath path;
     makeRoundRectPath(path, area, 30);
     Gdiplus::SolidBrush brush(argbColor(fill));
-    g.FillPath(&brush, &path);
+    g.graphics.FillPath(&brush, &path);
     Gdiplus::Pen rim(argbColor(light ? 0xFFFAFAF6 : 0x78FAFAF6), 2.5f);
-    g.DrawPath(&rim, &path);
+    g.graphics.DrawPath(&rim, &path);
 
     const uint32_t strokeColor = light ? 0x6EFFFFFF : 0x10FFFFFF;
     for (const BackgroundStroke& s : backgroundStrokes()) {

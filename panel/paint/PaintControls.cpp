@@ -11,7 +11,7 @@ constexpr float kTwoPi = 6.28318530717958647692f;
 constexpr float kDegrees = kTwoPi / 360.0f;
 
 // A line along the ray at the angle, between two radii around (cx, cy).
-void drawRay(Gdiplus::Graphics& g, float cx, float cy, float degrees, float from, float to,
+void drawRay(PaintCanvas& g, float cx, float cy, float degrees, float from, float to,
              uint32_t argb, float width) {
     const float c = std::cos(degrees * kDegrees), s = std::sin(degrees * kDegrees);
     drawLine(g, cx + from * c, cy + from * s, cx + to * c, cy + to * s, argb, width);
@@ -23,7 +23,7 @@ LogicalRect circleRect(float cx, float cy, float radius) {
 
 }  // namespace
 
-void DrumPanelImpl::paintButton(Gdiplus::Graphics& g, int button, const std::wstring& caption,
+void DrumPanelImpl::paintButton(PaintCanvas& g, int button, const std::wstring& caption,
                                 bool active, float size) {
     const LogicalRect& r = buttonRects[button];
     if (!needsPaint(r)) return;
@@ -34,7 +34,7 @@ void DrumPanelImpl::paintButton(Gdiplus::Graphics& g, int button, const std::wst
     drawText(g, caption, r, size, active ? c.textOnAccent : c.text, TextAlign::Centre, TextStyle::Bold);
 }
 
-void DrumPanelImpl::paintControl(Gdiplus::Graphics& g, int control) {
+void DrumPanelImpl::paintControl(PaintCanvas& g, int control) {
     const PanelControl& pc = controls[control];
     if (!needsPaint(pc.cell)) return;
     const SkinColors& c = skinColors();
@@ -85,7 +85,7 @@ void DrumPanelImpl::paintControl(Gdiplus::Graphics& g, int control) {
              TextStyle::Regular);
 }
 
-void DrumPanelImpl::paintAggroKnob(Gdiplus::Graphics& g, int control, float n, bool hovered) {
+void DrumPanelImpl::paintAggroKnob(PaintCanvas& g, int control, float n, bool hovered) {
     const SkinColors& c = skinColors();
     const LogicalRect& r = controls[control].rect;
     const float cx = r.x + r.width / 2, cy = r.y + 68;
@@ -108,10 +108,16 @@ void DrumPanelImpl::paintAggroKnob(Gdiplus::Graphics& g, int control, float n, b
     drawArc(g, circleRect(cx, cy, 49), 135, n * 270, k.arc, 8);
     fillDisc(g, cx, cy, 40, k.body);
     strokeCircle(g, cx, cy, 40, k.rim, 2);
+    // The knurl: light and dark rays by turns, each colour in one call.
+    std::vector<OutlinePoint> rays[2];
     for (int t = 0; t < 40; ++t) {
         const float degrees = static_cast<float>(t) * 360.0f / 40.0f;
-        drawRay(g, cx, cy, degrees, 0.86f * 40, 0.97f * 40, t % 2 ? 0x46000000 : 0x28FFFFFF, 1.5f);
+        const float c = std::cos(degrees * kDegrees), s = std::sin(degrees * kDegrees);
+        rays[t % 2].push_back({cx + 0.86f * 40 * c, cy + 0.86f * 40 * s});
+        rays[t % 2].push_back({cx + 0.97f * 40 * c, cy + 0.97f * 40 * s});
     }
+    drawSegments(g, rays[0], 0x28FFFFFF, 1.5f);
+    drawSegments(g, rays[1], 0x46000000, 1.5f);
     drawRay(g, cx, cy, knobPointerDegrees(n), 0.3f * 40, 0.9f * 40, k.pointer, 3.5f);
     drawText(g, controlValueText(control), {cx - 30, cy - 9, 60, 18}, 13, k.valueText, TextAlign::Centre,
              TextStyle::Regular);

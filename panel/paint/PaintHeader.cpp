@@ -11,7 +11,7 @@ namespace {
 float centreX(const LogicalRect& r) { return r.x + r.width / 2; }
 float centreY(const LogicalRect& r) { return r.y + r.height / 2; }
 
-void dropdownMark(Gdiplus::Graphics& g, const LogicalRect& r, float inset, uint32_t argb) {
+void dropdownMark(PaintCanvas& g, const LogicalRect& r, float inset, uint32_t argb) {
     const float cy = centreY(r);
     fillTriangle(g, {r.x + r.width - inset, cy - 3}, {r.x + r.width - inset + 10, cy - 3},
                  {r.x + r.width - inset + 5, cy + 3}, argb);
@@ -19,7 +19,7 @@ void dropdownMark(Gdiplus::Graphics& g, const LogicalRect& r, float inset, uint3
 
 }  // namespace
 
-void DrumPanelImpl::paintHeader(Gdiplus::Graphics& g) {
+void DrumPanelImpl::paintHeader(PaintCanvas& g) {
     paintButton(g, Button::PrevKit, L"\u2039", false, 20);
     paintButton(g, Button::NextKit, L"\u203A", false, 20);
     paintButton(g, Button::Settings, L"\u2261", false, 22);
@@ -39,7 +39,7 @@ void DrumPanelImpl::paintHeader(Gdiplus::Graphics& g) {
     }
 }
 
-void DrumPanelImpl::paintKitBox(Gdiplus::Graphics& g) {
+void DrumPanelImpl::paintKitBox(PaintCanvas& g) {
     const LogicalRect& r = buttonRects[Button::KitName];
     if (!needsPaint(r)) return;
     const SkinColors& c = skinColors();
@@ -52,7 +52,7 @@ void DrumPanelImpl::paintKitBox(Gdiplus::Graphics& g) {
     dropdownMark(g, r, 19, c.accent);
 }
 
-void DrumPanelImpl::paintMeter(Gdiplus::Graphics& g) {
+void DrumPanelImpl::paintMeter(PaintCanvas& g) {
     const LogicalRect& r = buttonRects[Button::Meter];
     if (!needsPaint(r)) return;
     const SkinColors& c = skinColors();
@@ -72,7 +72,7 @@ void DrumPanelImpl::paintMeter(Gdiplus::Graphics& g) {
     }
 }
 
-void DrumPanelImpl::paintBanks(Gdiplus::Graphics& g) {
+void DrumPanelImpl::paintBanks(PaintCanvas& g) {
     const SkinColors& c = skinColors();
     for (int b = 0; b < kBankCount; ++b) {
         const int button = Button::BankA + b;
@@ -88,7 +88,7 @@ void DrumPanelImpl::paintBanks(Gdiplus::Graphics& g) {
     }
 }
 
-void DrumPanelImpl::paintTransport(Gdiplus::Graphics& g) {
+void DrumPanelImpl::paintTransport(PaintCanvas& g) {
     const SkinColors& c = skinColors();
     const bool mixerTracks = host->hasMixerTracks();
     paintButton(g, Button::Routing, mixerTracks ? L"Pads to mixer tracks" : L"Pads to outputs", false, 14);
@@ -132,7 +132,7 @@ void DrumPanelImpl::paintTransport(Gdiplus::Graphics& g) {
     dropdownMark(g, box, 18, c.accent);
 }
 
-void DrumPanelImpl::paintGrooveStrip(Gdiplus::Graphics& g) {
+void DrumPanelImpl::paintGrooveStrip(PaintCanvas& g) {
     const LogicalRect& r = grooveStripRect;
     if (!needsPaint(r)) return;
     const SkinColors& c = skinColors();

@@ -14,22 +14,43 @@ constexpr float kTwoPi = 6.28318530717958647692f;
 constexpr uint32_t kIconShadow = 0x5A000000;
 
 std::wstring cellLabel(int bank, int cell) {
-    return std::wstring(1, static_cast<wchar_t>(L'A' + bank)) + std::to_wstring(cell + 1);
+    std::wstring label(1, static_cast<wchar_t>(L'A' + bank));
+    label += std::to_wstring(cell + 1);
+    return label;
 }
 
 // The round icon's ring of ticks in place of an outline.
-void paintTicks(Gdiplus::Graphics& g, float cx, float cy, float size, float tilt, uint32_t color) {
+void paintTicks(PaintCanvas& g, float cx, float cy, float size, float tilt, uint32_t color) {
+    std::vector<OutlinePoint> ends;
+    ends.reserve(72);
     for (int k = 0; k < 36; ++k) {
         const float phi = static_cast<float>(k) * kTwoPi / 36.0f + tilt;
         const float c = std::cos(phi), s = std::sin(phi);
-        drawLine(g, cx + 0.79f * size * c, cy + 0.79f * 0.96f * size * s, cx + 0.87f * size * c,
-                 cy + 0.87f * 0.96f * size * s, color, 1.4f);
+        ends.push_back({cx + 0.79f * size * c, cy + 0.79f * 0.96f * size * s});
+        ends.push_back({cx + 0.87f * size * c, cy + 0.87f * 0.96f * size * s});
     }
+    drawSegments(g, ends, color, 1.4f);
 }
 
 }  // namespace
 
-void DrumPanelImpl::paintPadCell(Gdiplus::Graphics& g, int cell) {
+// The face with its rim and the cell's label: the same for every kit, so a new kit draws only
+// what lies on it.
+void DrumPanelImpl::paintPadFace(PaintCanvas& g, int cell) {
+    const LogicalRect r = padCellRect(cell);
+    if (!needsPaint(r)) return;
+    const SkinColors& c = skinColors();
+    const int p = kCellsPerBank * bank + cell;
+    const float x = r.x, y = r.y;
+    const LogicalRect face{x + 2, y + 2, 104, 104};
+    const uint32_t rim = p == selectedPad ? c.accent : p == padDropTarget ? c.text : withAlpha(c.outline, 0x78);
+    fillRoundRect(g, face, c.padFill, rim, 10);
+    if (p == selectedPad) strokeRoundRect(g, face, c.accent, 2.5f, 10);
+    drawText(g, cellLabel(bank, cell), {x + 8, y + 5, 30, 14}, 11, c.textDim, TextAlign::Near,
+             TextStyle::Regular);
+}
+
+void DrumPanelImpl::paintPadContent(PaintCanvas& g, int cell) {
     const LogicalRect r = padCellRect(cell);
     if (!needsPaint(r)) return;
     const SkinColors& c = skinColors();
@@ -37,13 +58,6 @@ void DrumPanelImpl::paintPadCell(Gdiplus::Graphics& g, int cell) {
     const DrumPad& pad = engine->kit.pads[p];
     const bool hovered = hoverId == ElementId::FirstPadCell + cell;
     const float x = r.x, y = r.y;
-
-    const LogicalRect face{x + 2, y + 2, 104, 104};
-    const uint32_t rim = p == selectedPad ? c.accent : p == padDropTarget ? c.text : withAlpha(c.outline, 0x78);
-    fillRoundRect(g, face, c.padFill, rim, 10);
-    if (p == selectedPad) strokeRoundRect(g, face, c.accent, 2.5f, 10);
-    drawText(g, cellLabel(bank, cell), {x + 8, y + 5, 30, 14}, 11, c.textDim, TextAlign::Near,
-             TextStyle::Regular);
 
     if (pad.isEmpty()) {
         drawText(g, L"+", r, 26, hovered ? c.textDim : withAlpha(c.textDim, 0x5A), TextAlign::Centre,

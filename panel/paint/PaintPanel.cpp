@@ -1,11 +1,23 @@
 // The paint cycle: the cached background copied under what is due, then every dynamic element
-// that meets the dirty area, in a fixed order, in logical units clipped to that area.
+// that meets the dirty area, in a fixed order, in logical units clipped to that area. An element
+// drawn whole is kept as pixels and copied the next time it is drawn the same way over the same
+// pixels: GDI+ calls are dear (a millisecond a pad cell under Wine), copies cheap.
 #include "panel/DrumPanelImpl.h"
 #include "panel/paint/PaintPrimitives.h"
+#include "winpanel/PixelBitmap.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
+
+// Numbers of the elements whose images are kept.
+namespace Element {
+enum : int {
+    Header = 0, KitBox, Meter, Banks, Transport, GrooveStrip, ControlsBox, TabButtons, PadNameBox,
+    TabFurniture, FlairGrid, Veil, HoverText, Waveform, FirstPadFace = 100, FirstPadContent = 150, FirstControl = 200,
+};
+}
 
 void setLogicalDrawing(Gdiplus::Graphics& g, float scale) {
     g.SetCompositingMode(Gdiplus::CompositingModeSourceOver);
@@ -16,11 +28,16 @@ void setLogicalDrawing(Gdiplus::Graphics& g, float scale) {
     g.ScaleTransform(scale, scale);
 }
 
+bool containsRect(const DeviceRect& outer, const DeviceRect& inner) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+           inner.y + inner.height <= outer.y + outer.height;
+}
+
 }  // namespace
 
-DeviceRect DrumPanelImpl::onPaint(Gdiplus::Graphics& g, bool full) {
+DeviceRect DrumPanelImpl::onPaint(const PaintSurface& surface, bool full) {
     if (isClosing()) return {};
-    return paintPanel(g, full);
+    return paintPanel(surface, full);
 }
 
 // A new bitmap of the static background when there is none or it was drawn at another skin or
@@ -31,15 +48,17 @@ bool DrumPanelImpl::backgroundIsCurrent(int width, int height) const {
 
 bool DrumPanelImpl::ensureBackground(int width, int height) {
     if (backgroundIsCurrent(width, height)) return true;
+    // Kept element images hold pieces of the old background.
+    elementImages.clear();
     // A stale background is never copied: without a new one the panel keeps none.
     bool builtWhole = false;
-    GdiplusPtr<Gdiplus::Bitmap> bitmap(new Gdiplus::Bitmap(width, height, PixelFormat32bppPARGB));
-    if (bitmap->GetLastStatus() != Gdiplus::Ok) {
+    std::unique_ptr<PixelBitmap> bitmap = PixelBitmap::create(width, height);
+    if (!bitmap) {
         background.reset();
         return false;
     }
     {
-        Gdiplus::Graphics g(bitmap.get());
+        Gdiplus::Graphics g(bitmap->gdiplusBitmap());
         if (g.GetLastStatus() != Gdiplus::Ok) {
             background.reset();
             return false;
@@ -48,12 +67,14 @@ bool DrumPanelImpl::ensureBackground(int width, int height) {
         const bool wasFull = fullRepaint, wasIncomplete = paintIncomplete;
         fullRepaint = true;
         paintIncomplete = false;
-        paintBackground(g, skinColors());
+        PaintCanvas canvas{g, uiScale};
+        paintBackground(canvas, skinColors());
+        g.Flush(Gdiplus::FlushIntentionSync);
         fullRepaint = wasFull;
         builtWhole = !paintIncomplete && g.GetLastStatus() == Gdiplus::Ok;
         paintIncomplete = wasIncomplete || !builtWhole;
     }
-    background = std::move(bitmap);
+    background.reset(bitmap.release());
     // A background missing a part serves this paint only: the next one builds it again.
     backgroundSkin = builtWhole ? skin : -1;
     backgroundWidth = width;
@@ -61,23 +82,13 @@ bool DrumPanelImpl::ensureBackground(int width, int height) {
     return true;
 }
 
-void DrumPanelImpl::copyBackground(Gdiplus::Graphics& g, int width, int height) {
-    g.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
-    g.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
-    g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeNone);
-    g.ResetTransform();
-    g.ResetClip();
+void DrumPanelImpl::copyBackground(const PixelView& target) {
+    const PixelView from = background->view();
     if (fullRepaint) {
-        g.DrawImage(background.get(), Gdiplus::Rect(0, 0, width, height), 0, 0, width, height,
-                    Gdiplus::UnitPixel);
+        copyPixelRect(from, target, {0, 0, from.width, from.height});
         return;
     }
-    for (const LogicalRect& r : dirtyRects) {
-        const DeviceRect d = toDeviceRect(r);
-        if (d.width < 1 || d.height < 1) continue;
-        g.DrawImage(background.get(), Gdiplus::Rect(d.x, d.y, d.width, d.height), d.x, d.y, d.width,
-                    d.height, Gdiplus::UnitPixel);
-    }
+    for (const LogicalRect& r : dirtyRects) copyPixelRect(from, target, toDeviceRect(r));
 }
 
 void DrumPanelImpl::clipToDirtyArea(Gdiplus::Graphics& g) {
@@ -87,24 +98,73 @@ void DrumPanelImpl::clipToDirtyArea(Gdiplus::Graphics& g) {
     g.SetClip(&region, Gdiplus::CombineModeReplace);
 }
 
-void DrumPanelImpl::paintElements(Gdiplus::Graphics& g) {
-    paintHeader(g);
-    paintKitBox(g);
-    paintMeter(g);
-    for (int cell = 0; cell < kCellsPerBank; ++cell) paintPadCell(g, cell);
-    paintBanks(g);
-    paintTransport(g);
-    paintGrooveStrip(g);
-    paintControlsBox(g);
-    paintTabPage(g);
-    if (tab == Tab::Flair) paintFlairGrid(g);
-    for (std::size_t i = 0; i < controls.size(); ++i) paintControl(g, static_cast<int>(i));
-    paintVeil(g);
-    paintHoverText(g);
-    paintWaveform(g);
+// Whether this paint put the background under all of the block, so what lies there now was
+// drawn by this paint alone.
+bool DrumPanelImpl::isFreshlyPainted(const DeviceRect& block) const {
+    if (block.isEmpty()) return false;
+    if (fullRepaint) return true;
+    return std::any_of(dirtyRects.begin(), dirtyRects.end(),
+                       [&](const LogicalRect& r) { return containsRect(toDeviceRect(r), block); });
 }
 
-DeviceRect DrumPanelImpl::paintPanel(Gdiplus::Graphics& g, bool full) {
+template <class Paint>
+void DrumPanelImpl::paintElement(PaintCanvas& g, const PixelView& target, int element, Paint&& paint) {
+    const std::size_t maxBytes = keptImagePanels * static_cast<std::size_t>(deviceWidth()) *
+                                 static_cast<std::size_t>(deviceHeight()) * sizeof(uint32_t);
+    if (maxBytes == 0 || target.pixels == nullptr) {
+        paint();
+        return;
+    }
+    ElementPrint print;
+    g.print = &print;
+    paint();
+    g.print = nullptr;
+    if (print.drawsNothing()) return;
+    print.add(uiScale);
+    const DeviceRect block =
+        print.block(std::min(target.width, deviceWidth()), std::min(target.height, deviceHeight()));
+    if (!print.canBeKept() || !isFreshlyPainted(block)) {
+        paint();
+        return;
+    }
+    // GDI+ draws into a bitmap at once, so the pixels are read without a Flush per element
+    // (which costs most of a millisecond under Wine); paintPanel flushes once before the first.
+    const uint64_t beneath = hashPixelRect(target, block);
+    if (elementImages.copyKept(target, element, print.hash(), block, beneath)) return;
+    const bool wasIncomplete = paintIncomplete;
+    paintIncomplete = false;
+    paint();
+    const bool failed = paintIncomplete || g.graphics.GetLastStatus() != Gdiplus::Ok;
+    if (!failed) elementImages.keep(target, element, print.hash(), block, beneath, maxBytes);
+    paintIncomplete = wasIncomplete || failed;
+}
+
+void DrumPanelImpl::paintElements(PaintCanvas& g, const PixelView& target) {
+    const auto element = [&](int number, auto&& paint) { paintElement(g, target, number, paint); };
+    element(Element::Header, [&] { paintHeader(g); });
+    element(Element::KitBox, [&] { paintKitBox(g); });
+    element(Element::Meter, [&] { paintMeter(g); });
+    for (int cell = 0; cell < kCellsPerBank; ++cell) {
+        element(Element::FirstPadFace + cell, [&] { paintPadFace(g, cell); });
+        element(Element::FirstPadContent + cell, [&] { paintPadContent(g, cell); });
+    }
+    element(Element::Banks, [&] { paintBanks(g); });
+    element(Element::Transport, [&] { paintTransport(g); });
+    element(Element::GrooveStrip, [&] { paintGrooveStrip(g); });
+    element(Element::ControlsBox, [&] { paintControlsBox(g); });
+    element(Element::TabButtons, [&] { paintTabButtons(g); });
+    element(Element::PadNameBox, [&] { paintPadNameBox(g); });
+    element(Element::TabFurniture, [&] { paintTabFurniture(g); });
+    if (tab == Tab::Flair) element(Element::FlairGrid, [&] { paintFlairGrid(g); });
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        element(Element::FirstControl + static_cast<int>(i), [&] { paintControl(g, static_cast<int>(i)); });
+    }
+    element(Element::Veil, [&] { paintVeil(g); });
+    element(Element::HoverText, [&] { paintHoverText(g); });
+    element(Element::Waveform, [&] { paintWaveform(g); });
+}
+
+DeviceRect DrumPanelImpl::paintPanel(const PaintSurface& surface, bool full) {
     if (full) {
         fullRepaint = true;
         dirtyRects.clear();
@@ -120,16 +180,19 @@ DeviceRect DrumPanelImpl::paintPanel(Gdiplus::Graphics& g, bool full) {
         paintIncomplete = false;
     }
     coalesceDirtyRects();
+    Gdiplus::Graphics& g = surface.graphics;
     g.GetLastStatus();   // forget errors of earlier users of this graphics object
+    g.Flush(Gdiplus::FlushIntentionSync);   // their drawing is in the pixels before these are copied
 
     if (ensureBackground(width, height)) {
-        copyBackground(g, width, height);
+        copyBackground(surface.pixels);
     } else {
         paintIncomplete = true;
     }
     setLogicalDrawing(g, uiScale);
     if (!fullRepaint) clipToDirtyArea(g);
-    paintElements(g);
+    PaintCanvas canvas{g, uiScale};
+    paintElements(canvas, surface.pixels);
     g.ResetClip();
     if (g.GetLastStatus() != Gdiplus::Ok) paintIncomplete = true;
 

@@ -40,7 +40,7 @@ constexpr TabButton kTabs[] = {
 }  // namespace
 
 // Layer buttons, FX states and Flair cells: the caption is always bold and centred.
-void DrumPanelImpl::paintSelector(Gdiplus::Graphics& g, int button, const std::wstring& caption,
+void DrumPanelImpl::paintSelector(PaintCanvas& g, int button, const std::wstring& caption,
                                   bool active, float size) {
     const LogicalRect& r = buttonRects[button];
     if (!needsPaint(r)) return;
@@ -51,7 +51,7 @@ void DrumPanelImpl::paintSelector(Gdiplus::Graphics& g, int button, const std::w
     drawText(g, caption, r, size, active ? c.textOnAccent : c.text, TextAlign::Centre, TextStyle::Bold);
 }
 
-void DrumPanelImpl::paintControlsBox(Gdiplus::Graphics& g) {
+void DrumPanelImpl::paintControlsBox(PaintCanvas& g) {
     const SkinColors& c = skinColors();
     if (fullRepaint) {
         fillRoundRect(g, kControlsBox, c.boxFill, c.outline, 8);
@@ -65,23 +65,26 @@ void DrumPanelImpl::paintControlsBox(Gdiplus::Graphics& g) {
     for (const LogicalRect& r : fills.fills) fillRect(g, r, c.boxFill);
 }
 
-void DrumPanelImpl::paintTabPage(Gdiplus::Graphics& g) {
-    const SkinColors& c = skinColors();
+void DrumPanelImpl::paintTabButtons(PaintCanvas& g) {
     const FlairSettings& flair = engine->flair;
     for (const TabButton& t : kTabs) paintButton(g, t.button, t.caption, tab == t.tab, 13);
     const LogicalRect& flairTab = buttonRects[Button::TabFlair];
     if (needsPaint(flairTab) && flair.on != 0 && tab != Tab::Flair) {
-        fillEllipse(g, {flairTab.x + flairTab.width - 10, flairTab.y + 4, 6, 6}, c.accent);
+        fillEllipse(g, {flairTab.x + flairTab.width - 10, flairTab.y + 4, 6, 6}, skinColors().accent);
     }
+}
 
+void DrumPanelImpl::paintPadNameBox(PaintCanvas& g) {
     const LogicalRect& nameBox = buttonRects[Button::PadName];
+    if (!needsPaint(nameBox)) return;
     const DrumPad& pad = engine->kit.pads[selectedPad];
-    if (needsPaint(nameBox)) {
-        paintButton(g, Button::PadName, L"", false, 14);
-        drawText(g, padNameBoxText(selectedPad, decodeUtf8(nameOf(pad.name)), pad.isEmpty()),
-                 {nameBox.x + 10, nameBox.y, nameBox.width - 20, nameBox.height}, 14, c.text,
-                 TextAlign::Near, TextStyle::Bold);
-    }
+    paintButton(g, Button::PadName, L"", false, 14);
+    drawText(g, padNameBoxText(selectedPad, decodeUtf8(nameOf(pad.name)), pad.isEmpty()),
+             {nameBox.x + 10, nameBox.y, nameBox.width - 20, nameBox.height}, 14, skinColors().text,
+             TextAlign::Near, TextStyle::Bold);
+}
+
+void DrumPanelImpl::paintTabFurniture(PaintCanvas& g) {
     switch (tab) {
     case Tab::Sound: paintSoundFurniture(g); break;
     case Tab::Quick: paintQuickFurniture(g); break;
@@ -92,12 +95,12 @@ void DrumPanelImpl::paintTabPage(Gdiplus::Graphics& g) {
     }
 }
 
-void DrumPanelImpl::paintHint(Gdiplus::Graphics& g, const wchar_t* text, const LogicalRect& r,
+void DrumPanelImpl::paintHint(PaintCanvas& g, const wchar_t* text, const LogicalRect& r,
                               int align) {
     if (needsPaint(r)) drawText(g, text, r, 12, skinColors().textDim, align, TextStyle::Regular);
 }
 
-void DrumPanelImpl::paintSoundFurniture(Gdiplus::Graphics& g) {
+void DrumPanelImpl::paintSoundFurniture(PaintCanvas& g) {
     const SkinColors& c = skinColors();
     const DrumPad& pad = engine->kit.pads[selectedPad];
     for (int l = 0; l < kLayersPerPad; ++l) {
@@ -113,13 +116,13 @@ void DrumPanelImpl::paintSoundFurniture(Gdiplus::Graphics& g) {
     paintHint(g, L"Layers: each plays in its own Vel range", {768, 118, 242, 28}, TextAlign::Far);
 }
 
-void DrumPanelImpl::paintMuteSolo(Gdiplus::Graphics& g) {
+void DrumPanelImpl::paintMuteSolo(PaintCanvas& g) {
     const DrumPad& pad = engine->kit.pads[selectedPad];
     paintButton(g, Button::Mute, L"Mute", pad.values[PadRow::Mute] > 0.5f, 13);
     paintButton(g, Button::Solo, L"Solo", pad.values[PadRow::Solo] > 0.5f, 13);
 }
 
-void DrumPanelImpl::paintQuickFurniture(Gdiplus::Graphics& g) {
+void DrumPanelImpl::paintQuickFurniture(PaintCanvas& g) {
     const SkinColors& c = skinColors();
     paintMuteSolo(g);
     paintHint(g, L"The pad's character. Every detail is on SOUND and PAD", {662, 118, 350, 28},
@@ -136,12 +139,12 @@ void DrumPanelImpl::paintQuickFurniture(Gdiplus::Graphics& g) {
     }
 }
 
-void DrumPanelImpl::paintPadFurniture(Gdiplus::Graphics& g) {
+void DrumPanelImpl::paintPadFurniture(PaintCanvas& g) {
     paintMuteSolo(g);
     paintHint(g, L"The pad's own effects and where it goes", {662, 118, 350, 28}, TextAlign::Far);
 }
 
-void DrumPanelImpl::paintMasterFurniture(Gdiplus::Graphics& g) {
+void DrumPanelImpl::paintMasterFurniture(PaintCanvas& g) {
     const SkinColors& c = skinColors();
     for (int k = 0; k < 3; ++k) {
         const float ty = 119.0f + 150.0f * static_cast<float>(k);
@@ -160,14 +163,14 @@ void DrumPanelImpl::paintMasterFurniture(Gdiplus::Graphics& g) {
     }
 }
 
-void DrumPanelImpl::paintFlairFurniture(Gdiplus::Graphics& g) {
+void DrumPanelImpl::paintFlairFurniture(PaintCanvas& g) {
     const bool on = engine->flair.on != 0;
     paintButton(g, Button::FlairOnOff, on ? L"Flair on" : L"Flair off", on, 13);
     paintButton(g, Button::RollAgain, L"Roll again", false, 13);
     paintHint(g, L"Makes the groove an eight-bar part of its own", {718, 122, 290, 30}, TextAlign::Far);
 }
 
-void DrumPanelImpl::paintFlairGrid(Gdiplus::Graphics& g) {
+void DrumPanelImpl::paintFlairGrid(PaintCanvas& g) {
     const SkinColors& c = skinColors();
     const FlairSettings& flair = engine->flair;
     const bool on = flair.on != 0;
@@ -192,7 +195,7 @@ void DrumPanelImpl::paintFlairGrid(Gdiplus::Graphics& g) {
     }
 }
 
-void DrumPanelImpl::paintVeil(Gdiplus::Graphics& g) {
+void DrumPanelImpl::paintVeil(PaintCanvas& g) {
     if (tab != Tab::Sound) return;
     const DrumPad& pad = engine->kit.pads[selectedPad];
     if (pad.layers[selectedLayer].isOn() || !needsPaint({492, 110, 528, 462})) return;
@@ -203,7 +206,7 @@ void DrumPanelImpl::paintVeil(Gdiplus::Graphics& g) {
              {492, 316, 528, 30}, 15, c.text, TextAlign::Centre, TextStyle::Regular);
 }
 
-void DrumPanelImpl::paintHoverText(Gdiplus::Graphics& g) {
+void DrumPanelImpl::paintHoverText(PaintCanvas& g) {
     const LogicalRect& r = buttonRects[Button::HintBox];
     if (!needsPaint(r)) return;
     const SkinColors& c = skinColors();
@@ -211,8 +214,8 @@ void DrumPanelImpl::paintHoverText(Gdiplus::Graphics& g) {
     Gdiplus::Font* detail = cachedFont(kHintDetailSize, TextStyle::Regular);
     if (!heading || !detail) return;
     // Lines too wide for the box end with an ellipsis, measured with the fonts they are drawn in.
-    const HintLines lines = fitHintLines(getHoverText(), kHintLineWidth, gdiplusTextWidth(g, *heading),
-                                         gdiplusTextWidth(g, *detail));
+    const HintLines lines = fitHintLines(getHoverText(), kHintLineWidth, gdiplusTextWidth(g.graphics, *heading),
+                                         gdiplusTextWidth(g.graphics, *detail));
     drawText(g, lines.heading, {r.x + 2, r.y + 6, r.width, 20}, kHintHeadingSize, c.text, TextAlign::Near,
              TextStyle::Regular);
     drawText(g, lines.detail, {r.x + 2, r.y + 28, r.width, 20}, kHintDetailSize, c.textDim, TextAlign::Near,

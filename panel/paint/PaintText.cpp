@@ -221,27 +221,55 @@ const TextImage* DrumPanelImpl::textImageFor(Gdiplus::Graphics& g, const TextIma
     return &textImages.emplace(key, std::move(image)).first->second;
 }
 
-void DrumPanelImpl::drawText(Gdiplus::Graphics& g, const std::wstring& text, const LogicalRect& r,
+namespace {
+
+// A text is described by its image's key; it inks where its image has pixels.
+void describeText(ElementPrint& print, const TextImageKey& key, const TextImage* image) {
+    if (image == nullptr) {
+        print.refuse();
+        return;
+    }
+    print.addBytes(key.text.data(), key.text.size() * sizeof(wchar_t));
+    print.add(key.geometry);
+    print.add(key.size);
+    print.add(key.argb);
+    print.add(key.align);
+    print.add(key.style);
+    print.add(key.hint);
+    if (!image->pixels) return;
+    const float left = static_cast<float>(image->left), top = static_cast<float>(image->top);
+    print.addArea(left, top, left + static_cast<float>(image->pixels->GetWidth()),
+                  top + static_cast<float>(image->pixels->GetHeight()));
+}
+
+}  // namespace
+
+void DrumPanelImpl::drawText(PaintCanvas& g, const std::wstring& text, const LogicalRect& r,
                              float size, uint32_t argb, int align, int style) {
     if (text.empty()) return;
     Gdiplus::Font* font = cachedFont(size, style);
-    if (!font) return;
     const int alignment = align < 0 || align > 2 ? 0 : align;
-    Gdiplus::StringFormat* format = stringFormat(alignment);
+    Gdiplus::StringFormat* format = font ? stringFormat(alignment) : nullptr;
+    if (font && !format) paintIncomplete = true;
     if (!format) {
-        paintIncomplete = true;
+        if (g.print) g.print->refuse();
         return;
     }
     Gdiplus::Matrix transform;
-    g.GetTransform(&transform);
+    g.graphics.GetTransform(&transform);
     float m[6] = {};
     transform.GetElements(m);
     const TextImageKey key{text, {r.x, r.y, r.width, r.height, m[0], m[1], m[2], m[3], m[4], m[5]},
-                           size, argb, alignment, style, static_cast<int32_t>(g.GetTextRenderingHint())};
-    if (const TextImage* image = textImageFor(g, key, font, format)) {
-        drawTextImage(g, *image);
+                           size, argb, alignment, style, static_cast<int32_t>(g.graphics.GetTextRenderingHint())};
+    const TextImage* image = textImageFor(g.graphics, key, font, format);
+    if (g.print) {
+        describeText(*g.print, key, image);
+        return;
+    }
+    if (image) {
+        drawTextImage(g.graphics, *image);
         return;
     }
     Gdiplus::SolidBrush brush(argbColor(argb));
-    g.DrawString(text.c_str(), static_cast<INT>(text.size()), font, toRectF(r), format, &brush);
+    g.graphics.DrawString(text.c_str(), static_cast<INT>(text.size()), font, toRectF(r), format, &brush);
 }

@@ -5,7 +5,7 @@
 
 #include "engine/DrumEngine.h"
 
-void DrumPanelImpl::paintWaveform(Gdiplus::Graphics& g) {
+void DrumPanelImpl::paintWaveform(PaintCanvas& g) {
     const LogicalRect& r = waveformRect;
     if (!needsPaint(r)) return;
     const SkinColors& c = skinColors();
@@ -16,9 +16,12 @@ void DrumPanelImpl::paintWaveform(Gdiplus::Graphics& g) {
         }
         return;
     }
+    std::vector<OutlinePoint> ends;
     for (const TraceLine& line : waveformTrace(r, waveform)) {
-        drawLine(g, line.x, line.top, line.x, line.bottom, c.accent, 1);
+        ends.push_back({line.x, line.top});
+        ends.push_back({line.x, line.bottom});
     }
+    drawSegments(g, ends, c.accent, 1);
     drawText(g, waveformCaption(waveformSeconds), {r.x, r.y + 2, r.width - 10, 16}, 11.5f, c.textDim,
              TextAlign::Far, TextStyle::Regular);
 }

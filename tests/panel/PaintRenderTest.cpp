@@ -9,6 +9,7 @@
 #include "tests/panel/support/PanelRender.h"
 
 #include "winpanel/Gdiplus.h"
+#include "winpanel/PixelBitmap.h"
 
 #include <gtest/gtest.h>
 
@@ -62,24 +63,23 @@ protected:
     }
     // A paint into the persistent buffer (rebuilt, and so painted whole, at a new size).
     DeviceRect paint(bool full = false) {
-        if (!buffer || static_cast<int>(buffer->GetWidth()) != panel->deviceWidth() ||
-            static_cast<int>(buffer->GetHeight()) != panel->deviceHeight()) {
-            buffer = std::make_unique<Gdiplus::Bitmap>(panel->deviceWidth(), panel->deviceHeight(),
-                                                       PixelFormat32bppPARGB);
+        if (!buffer || buffer->view().width != panel->deviceWidth() ||
+            buffer->view().height != panel->deviceHeight()) {
+            buffer = PixelBitmap::create(panel->deviceWidth(), panel->deviceHeight());
             full = true;
         }
-        Gdiplus::Graphics g(buffer.get());
-        return panel->onPaint(g, full);
+        Gdiplus::Graphics g(buffer->gdiplusBitmap());
+        return panel->onPaint({g, buffer->view()}, full);
     }
     void fillBuffer(uint32_t argb) {
-        Gdiplus::Graphics g(buffer.get());
+        Gdiplus::Graphics g(buffer->gdiplusBitmap());
         g.Clear(Gdiplus::Color(argb));
     }
     // Device pixel at a logical point.
     uint32_t pixel(float x, float y) {
         Gdiplus::Color c;
         const float s = panel->scale();
-        buffer->GetPixel(static_cast<INT>(x * s), static_cast<INT>(y * s), &c);
+        buffer->gdiplusBitmap()->GetPixel(static_cast<INT>(x * s), static_cast<INT>(y * s), &c);
         return c.GetValue();
     }
     // Whether any device pixel of the logical rectangle still shows the marker.
@@ -88,7 +88,7 @@ protected:
         for (int y = d.y; y < d.y + d.height; ++y) {
             for (int x = d.x; x < d.x + d.width; ++x) {
                 Gdiplus::Color c;
-                buffer->GetPixel(x, y, &c);
+                buffer->gdiplusBitmap()->GetPixel(x, y, &c);
                 if (c.GetValue() == kMarker) return true;
             }
         }
@@ -104,7 +104,7 @@ protected:
 
     FakeDrumHost host;
     DrumPanelImpl* panel = nullptr;
-    std::unique_ptr<Gdiplus::Bitmap> buffer;
+    std::unique_ptr<PixelBitmap> buffer;
 };
 
 struct RenderCase {
@@ -182,11 +182,12 @@ TEST_P(PaintRenderSkins, ButtonFacesShowTheirState) {
     auto faceAfter = [&](int hover, bool active) {
         p.hoverId = hover;
         p.fullRepaint = true;
-        Gdiplus::Graphics g(buffer.get());
+        Gdiplus::Graphics g(buffer->gdiplusBitmap());
         g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
         g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
         g.ScaleTransform(p.scale(), p.scale());
-        p.paintButton(g, Button::BankA + 1, L"B", active, 16);
+        PaintCanvas canvas{g, p.scale()};
+        p.paintButton(canvas, Button::BankA + 1, L"B", active, 16);
         p.consumeDirtyList();
         return pixel(r.x + 5, r.y + r.height / 2);
     };
@@ -264,7 +265,8 @@ TEST_F(PaintRender, DrawTextCachesFontsBySizeAndStyle) {
     DrumPanelImpl& p = open(100, Skin::Classic);
     p.fontCache.clear();
     Gdiplus::Bitmap bitmap(64, 64, PixelFormat32bppPARGB);
-    Gdiplus::Graphics g(&bitmap);
+    Gdiplus::Graphics graphics(&bitmap);
+    PaintCanvas g{graphics};
     const LogicalRect r{0, 0, 64, 20};
     p.drawText(g, L"x", r, 12.5f, 0xFFFFFFFF, 0, 0);
     p.drawText(g, L"x", r, 12.5f, 0xFFFFFFFF, 1, 0);
@@ -301,7 +303,8 @@ TEST_F(PaintRender, KeptTextImagesMatchDirectlyDrawnText) {
             g.DrawString(L"Kick 808", 8, p.cachedFont(13, TextStyle::Bold), toRectF(r),
                          p.stringFormat(TextAlign::Centre), &brush);
         } else {
-            p.drawText(g, L"Kick 808", r, 13, 0xC8E0F0FF, TextAlign::Centre, TextStyle::Bold);
+            PaintCanvas canvas{g, 1.5f};
+            p.drawText(canvas, L"Kick 808", r, 13, 0xC8E0F0FF, TextAlign::Centre, TextStyle::Bold);
         }
         return bitmap;
     };
@@ -335,7 +338,8 @@ TEST(PaintPrimitives, RoundRectOutlineFollowsItsAlpha) {
         Gdiplus::Bitmap bitmap(40, 40, PixelFormat32bppPARGB);
         Gdiplus::Graphics g(&bitmap);
         g.Clear(Gdiplus::Color(0));
-        fillRoundRect(g, {5, 5, 30, 30}, 0x00000000, outline, 6);
+        PaintCanvas canvas{g};
+        fillRoundRect(canvas, {5, 5, 30, 30}, 0x00000000, outline, 6);
         int most = 0;
         for (int x = 0; x < 40; ++x) {
             Gdiplus::Color c;
@@ -439,7 +443,7 @@ TEST_F(PaintRepaint, DirtyRectangleIsSnappedToDevicePixels) {
     EXPECT_EQ(r.width, 7);
     auto marked = [&](int x, int y) {
         Gdiplus::Color c;
-        buffer->GetPixel(x, y, &c);
+        buffer->gdiplusBitmap()->GetPixel(x, y, &c);
         return c.GetValue() == kMarker;
     };
     EXPECT_TRUE(marked(11, 12));
@@ -450,7 +454,7 @@ TEST_F(PaintRepaint, DirtyRectangleIsSnappedToDevicePixels) {
 }
 
 TEST_F(PaintRepaint, SkinOrScaleChangeRebuildsTheBackgroundOnce) {
-    const Gdiplus::Bitmap* first = panel->background.get();
+    const PixelBitmap* first = panel->background.get();
     panel->addDirtyRect(padCellRect(0));
     paint();
     EXPECT_EQ(panel->background.get(), first);
@@ -458,7 +462,7 @@ TEST_F(PaintRepaint, SkinOrScaleChangeRebuildsTheBackgroundOnce) {
     panel->skin = Skin::Dark;
     panel->requestFullRepaint();
     paint();
-    const Gdiplus::Bitmap* dark = panel->background.get();
+    const PixelBitmap* dark = panel->background.get();
     EXPECT_NE(dark, first);
     EXPECT_EQ(panel->backgroundSkin, Skin::Dark);
     EXPECT_LE(distance(pixel(800, 5), getSkinColors(Skin::Dark).headerFill), 2);
@@ -472,7 +476,7 @@ TEST_F(PaintRepaint, SkinOrScaleChangeRebuildsTheBackgroundOnce) {
     EXPECT_NE(panel->background.get(), dark);
     EXPECT_EQ(panel->backgroundWidth, 1560);
     EXPECT_EQ(panel->backgroundHeight, 1062);
-    const Gdiplus::Bitmap* large = panel->background.get();
+    const PixelBitmap* large = panel->background.get();
     panel->addDirtyRect(padCellRect(0));
     paint();
     EXPECT_EQ(panel->background.get(), large);
@@ -533,5 +537,105 @@ TEST_F(PaintRepaint, FailedFontLeavesNoHalfPaintBehind) {
     for (float x = 60; x < 240 && !ink; x += 0.5f) ink = distance(pixel(x, 32), 0xFF121413) < 40;
     EXPECT_TRUE(ink);
 }
+
+// Kept element images: a paint that copies them, whole or in part, has exactly the pixels of a
+// paint that draws everything.
+class KeptImages : public PaintRender, public ::testing::WithParamInterface<RenderCase> {
+protected:
+    // A full paint of the panel as it is now into a new buffer; keep false draws every element.
+    std::vector<uint32_t> fullPaint(bool keep) {
+        const std::size_t kept = panel->keptImagePanels;
+        if (!keep) panel->keptImagePanels = 0;
+        const auto bitmap = PixelBitmap::create(panel->deviceWidth(), panel->deviceHeight());
+        {
+            Gdiplus::Graphics g(bitmap->gdiplusBitmap());
+            panel->onPaint({g, bitmap->view()}, true);
+        }
+        panel->keptImagePanels = kept;
+        return pixelsOf(*bitmap);
+    }
+    static std::vector<uint32_t> pixelsOf(PixelBitmap& bitmap) {
+        const PixelView v = bitmap.view();
+        return {v.pixels, v.pixels + static_cast<std::size_t>(v.width) * v.height};
+    }
+    // The pixels that differ, with the first one's position for the message.
+    std::string differences(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+        if (a.size() != b.size()) return "sizes differ";
+        int count = 0;
+        std::size_t first = 0;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if (a[i] == b[i]) continue;
+            if (count++ == 0) first = i;
+        }
+        if (count == 0) return "";
+        const int w = panel->deviceWidth();
+        return std::to_string(count) + " pixels, first at " + std::to_string(static_cast<int>(first) % w) + "," +
+               std::to_string(static_cast<int>(first) / w);
+    }
+    // Some of everything the elements show: a selected, a hovered, an empty, a muted, a flashing
+    // pad and a drop target; the Flair switched on; a hovered control with the hint box.
+    void makeBusy() {
+        host.engine.kit.pads[2].values[PadRow::Mute] = 1;
+        host.engine.kit.pads[3] = DrumPad();
+        host.engine.flair.on = 1;
+        panel->selectedPad = 5;
+        panel->hoverId = ElementId::FirstPadCell + 9;
+        panel->padDropTarget = 6;
+        panel->padFlash[7] = 0.6f;
+        panel->buildLayout();
+    }
+};
+
+TEST_P(KeptImages, CopiedElementsMatchDrawnOnesOnEveryTab) {
+    const RenderCase rc = GetParam();
+    open(rc.scale, rc.skin);
+    makeBusy();
+    for (int t : {Tab::Quick, Tab::Sound, Tab::Pad, Tab::Master, Tab::Flair}) {
+        panel->tab = t;
+        panel->buildLayout();
+        panel->hoverId = panel->controls.empty() ? ElementId::None : 1;
+        const std::vector<uint32_t> drawn = fullPaint(false);
+        const std::vector<uint32_t> keeping = fullPaint(true);
+        const std::size_t kept = panel->elementImages.count();
+        const std::vector<uint32_t> copied = fullPaint(true);
+        EXPECT_GT(kept, 20u) << "tab " << t;
+        EXPECT_EQ(panel->elementImages.count(), kept) << "the second paint kept nothing new, tab " << t;
+        EXPECT_EQ(differences(drawn, keeping), "") << "tab " << t;
+        EXPECT_EQ(differences(drawn, copied), "") << "tab " << t;
+    }
+    EXPECT_FALSE(panel->paintIncomplete);
+}
+
+// Partial paints (a flash fading, hover moving, a knob turning) over a buffer that holds the last
+// frame, with images kept on the way, end with the pixels of a full paint that draws everything.
+TEST_P(KeptImages, PartialPaintsEndAsAFullDrawnPaint) {
+    const RenderCase rc = GetParam();
+    open(rc.scale, rc.skin);
+    makeBusy();
+    paint(true);
+    panel->onTimer();
+    paint();
+    const int knob = control(ControlKind::Aggro, 0);
+    ASSERT_GE(knob, 0);
+    for (int round = 0; round < 3; ++round) {   // the same states again: copied the second time
+        host.engine.padHitBits[0].fetch_or(1u << 4);
+        for (int tick = 0; tick < 6; ++tick) {
+            panel->onTimer();
+            const LogicalRect cell = padCellRect(tick + 8);
+            panel->onMouseMove((cell.x + 50) * panel->scale(), (cell.y + 50) * panel->scale(), false);
+            panel->setControlNormalized(knob, 0.2f * static_cast<float>(tick));
+            paint();
+            ASSERT_EQ(differences(fullPaint(false), pixelsOf(*buffer)), "") << "round " << round << " tick " << tick;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SomeSkinsAndScales, KeptImages,
+                         ::testing::Values(RenderCase{100, 0}, RenderCase{150, 1}, RenderCase{125, 2},
+                                           RenderCase{200, 0}),
+                         [](const auto& info) {
+                             return std::string(getSkinColors(info.param.skin).name) +
+                                    std::to_string(info.param.scale);
+                         });
 
 }  // namespace

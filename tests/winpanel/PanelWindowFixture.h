@@ -20,13 +20,20 @@ public:
     float scale = 1.0f;  // positions are logged as the panel sees them: device pixels / scale
     DeviceRect paintResult{0, 0, 1 << 20, 1 << 20};  // clipped by the window
     Gdiplus::Color fill{255, 255, 0, 0};
+    uint32_t directSquare = 0;   // when not 0, written as plain pixels at 200..209 after the fill
+    int surfaceWidth = 0, surfaceHeight = 0;
     std::function<void()> onUp;                      // runs inside onMouseUp
     std::function<void(bool)> onEditDone;            // runs inside onTextEditDone
 
-    DeviceRect onPaint(Gdiplus::Graphics& g, bool fullRepaint) override {
+    DeviceRect onPaint(const PaintSurface& surface, bool fullRepaint) override {
         paints.push_back(fullRepaint);
         Gdiplus::SolidBrush brush(fill);
-        g.FillRectangle(&brush, 0, 0, 4000, 4000);
+        surface.graphics.FillRectangle(&brush, 0, 0, 4000, 4000);
+        surfaceWidth = surface.pixels.width;
+        surfaceHeight = surface.pixels.height;
+        for (int y = 200; y < 210 && directSquare != 0; ++y) {
+            for (int x = 200; x < 210; ++x) surface.pixels.pixels[y * surface.pixels.width + x] = directSquare;
+        }
         return paintResult;
     }
     void onTimer() override { ++ticks; }

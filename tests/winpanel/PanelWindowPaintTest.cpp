@@ -26,6 +26,17 @@ TEST_F(PanelWindowTest, PaintingReachesTheWindowThroughTheBackBuffer) {
     EXPECT_EQ(windowPixel(panelHandle(), 400, 300), RGB(0, 96, 255));
 }
 
+// The plain pixels of a paint are the back buffer's: written after GDI+ drawing, they reach the window.
+TEST_F(PanelWindowTest, PixelsWrittenDirectlyReachTheWindow) {
+    events.directSquare = 0xFF102030;
+    repaintNow(*panel);
+    EXPECT_EQ(events.surfaceWidth, kWidth);
+    EXPECT_EQ(events.surfaceHeight, kHeight);
+    EXPECT_EQ(windowPixel(panelHandle(), 205, 205), RGB(0x10, 0x20, 0x30));
+    EXPECT_EQ(windowPixel(panelHandle(), 199, 205), RGB(255, 0, 0));
+    EXPECT_EQ(windowPixel(panelHandle(), 210, 209), RGB(255, 0, 0));
+}
+
 TEST_F(PanelWindowTest, OnlyTheUpdateRectangleIsCopied) {
     events.fill = Gdiplus::Color(255, 0, 255, 0);
     events.paintResult = {100, 100, 20, 20};

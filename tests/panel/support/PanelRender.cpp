@@ -3,6 +3,7 @@
 
 #include "tests/support/SavedSetting.h"
 #include "winpanel/Gdiplus.h"
+#include "winpanel/PixelBitmap.h"
 #include "winpanel/TextConvert.h"
 
 #include <gtest/gtest.h>
@@ -26,13 +27,13 @@ bool findPngEncoder(CLSID& clsid) {
     return false;
 }
 
-std::unique_ptr<Gdiplus::Bitmap> paintIntoBitmap(DrumPanelImpl& panel) {
+std::unique_ptr<PixelBitmap> paintIntoBitmap(DrumPanelImpl& panel) {
     ensureGdiplusStarted();
-    auto bitmap = std::make_unique<Gdiplus::Bitmap>(panel.deviceWidth(), panel.deviceHeight(),
-                                                    PixelFormat32bppPARGB);
-    if (bitmap->GetLastStatus() != Gdiplus::Ok) return nullptr;
-    Gdiplus::Graphics g(bitmap.get());
-    panel.onPaint(g, true);
+    auto bitmap = PixelBitmap::create(panel.deviceWidth(), panel.deviceHeight());
+    if (!bitmap) return nullptr;
+    Gdiplus::Graphics g(bitmap->gdiplusBitmap());
+    panel.onPaint({g, bitmap->view()}, true);
+    g.Flush(Gdiplus::FlushIntentionSync);
     return bitmap;
 }
 
@@ -40,8 +41,9 @@ std::unique_ptr<Gdiplus::Bitmap> paintIntoBitmap(DrumPanelImpl& panel) {
 
 PanelImage renderPanel(DrumPanelImpl& panel) {
     PanelImage image;
-    const auto bitmap = paintIntoBitmap(panel);
-    if (!bitmap) return image;
+    const auto painted = paintIntoBitmap(panel);
+    if (!painted) return image;
+    Gdiplus::Bitmap* bitmap = painted->gdiplusBitmap();
     image.width = static_cast<int>(bitmap->GetWidth());
     image.height = static_cast<int>(bitmap->GetHeight());
     image.argb.resize(static_cast<std::size_t>(image.width) * image.height);
@@ -61,9 +63,9 @@ PanelImage renderPanel(DrumPanelImpl& panel) {
 
 bool savePanelPng(DrumPanelImpl& panel, const std::string& path) {
     CLSID png{};
-    const auto bitmap = paintIntoBitmap(panel);
-    if (!bitmap || !findPngEncoder(png)) return false;
-    return bitmap->Save(utf8ToWide(path).c_str(), &png, nullptr) == Gdiplus::Ok;
+    const auto painted = paintIntoBitmap(panel);
+    if (!painted || !findPngEncoder(png)) return false;
+    return painted->gdiplusBitmap()->Save(utf8ToWide(path).c_str(), &png, nullptr) == Gdiplus::Ok;
 }
 
 std::string artifactFolder() {

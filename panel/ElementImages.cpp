@@ -1,0 +1,153 @@
+#include "panel/ElementImages.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr uint64_t kFnvPrime = 1099511628211ull;
+
+// The rectangle within both views; empty when they share none of it.
+DeviceRect clippedTo(const DeviceRect& r, int width, int height) {
+    const int left = std::max(r.x, 0), top = std::max(r.y, 0);
+    const int right = std::min(r.x + r.width, width), bottom = std::min(r.y + r.height, height);
+    if (right <= left || bottom <= top) return {};
+    return {left, top, right - left, bottom - top};
+}
+
+uint64_t mix(uint64_t h, uint64_t word) {
+    h ^= word * 0x9E3779B97F4A7C15ull;
+    return ((h << 27) | (h >> 37)) * 0xBF58476D1CE4E5B9ull;
+}
+
+std::size_t pixelBytes(const DeviceRect& r) {
+    return static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height) * sizeof(uint32_t);
+}
+
+uint32_t* rowAt(const PixelView& view, int x, int y) {
+    return view.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(view.width) + x;
+}
+
+}  // namespace
+
+void copyPixelRect(const PixelView& from, const PixelView& to, const DeviceRect& rect) {
+    const DeviceRect r = clippedTo(clippedTo(rect, from.width, from.height), to.width, to.height);
+    if (r.isEmpty() || from.pixels == nullptr || to.pixels == nullptr) return;
+    const std::size_t rowBytes = static_cast<std::size_t>(r.width) * sizeof(uint32_t);
+    for (int y = r.y; y < r.y + r.height; ++y) std::memcpy(rowAt(to, r.x, y), rowAt(from, r.x, y), rowBytes);
+}
+
+uint64_t hashPixelRect(const PixelView& view, const DeviceRect& rect) {
+    const DeviceRect r = clippedTo(rect, view.width, view.height);
+    uint64_t h = mix(static_cast<uint64_t>(r.width) << 32 | static_cast<uint32_t>(r.height), 1);
+    if (r.isEmpty() || view.pixels == nullptr) return h;
+    for (int y = r.y; y < r.y + r.height; ++y) {
+        const uint32_t* row = rowAt(view, r.x, y);
+        int x = 0;
+        for (; x + 1 < r.width; x += 2) h = mix(h, static_cast<uint64_t>(row[x]) << 32 | row[x + 1]);
+        if (x < r.width) h = mix(h, row[x]);
+    }
+    return h;
+}
+
+void ElementPrint::addBytes(const void* data, std::size_t bytes) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < bytes; ++i) value = (value ^ p[i]) * kFnvPrime;
+    ++calls;
+}
+
+void ElementPrint::addArea(float l, float t, float r, float b) {
+    if (!(l < r) || !(t < b)) return;   // nothing, or NaN
+    if (!hasArea) {
+        left = l;
+        top = t;
+        right = r;
+        bottom = b;
+        hasArea = true;
+        return;
+    }
+    left = std::min(left, l);
+    top = std::min(top, t);
+    right = std::max(right, r);
+    bottom = std::max(bottom, b);
+}
+
+DeviceRect ElementPrint::block(int width, int height) const {
+    if (!hasArea) return {};
+    // Far outside the panel (or infinite) counts as its edge.
+    const auto whole = [](float v, int limit) {
+        return static_cast<int>(std::clamp(v, -1.0f, static_cast<float>(limit) + 1.0f));
+    };
+    const DeviceRect covering{whole(std::floor(left), width), whole(std::floor(top), height), 0, 0};
+    const int right = whole(std::ceil(this->right), width), bottom = whole(std::ceil(this->bottom), height);
+    return clippedTo({covering.x, covering.y, right - covering.x, bottom - covering.y}, width, height);
+}
+
+uint64_t ElementImages::keyOf(int element, uint64_t print, const DeviceRect& block, uint64_t beneath) {
+    uint64_t h = mix(print, static_cast<uint64_t>(static_cast<uint32_t>(element)));
+    h = mix(h, beneath);
+    h = mix(h, static_cast<uint64_t>(static_cast<uint32_t>(block.x)) << 32 | static_cast<uint32_t>(block.y));
+    return mix(h, static_cast<uint64_t>(static_cast<uint32_t>(block.width)) << 32 | static_cast<uint32_t>(block.height));
+}
+
+bool ElementImages::copyKept(const PixelView& target, int element, uint64_t print, const DeviceRect& block,
+                             uint64_t beneath) {
+    const auto found = images.find(keyOf(element, print, block, beneath));
+    if (found == images.end()) return false;
+    Image& image = found->second;
+    const DeviceRect& b = image.block;
+    if (image.element != element || image.print != print || image.beneath != beneath || b.x != block.x ||
+        b.y != block.y || b.width != block.width || b.height != block.height) {
+        return false;
+    }
+    const DeviceRect r = clippedTo(b, target.width, target.height);
+    if (r.width != b.width || r.height != b.height || target.pixels == nullptr) return false;
+    for (int y = 0; y < b.height; ++y) {
+        std::memcpy(rowAt(target, b.x, b.y + y), image.pixels.data() + static_cast<std::size_t>(y) * b.width,
+                    static_cast<std::size_t>(b.width) * sizeof(uint32_t));
+    }
+    image.lastUse = ++uses;
+    return true;
+}
+
+void ElementImages::keep(const PixelView& target, int element, uint64_t print, const DeviceRect& block,
+                         uint64_t beneath, std::size_t maxBytes) {
+    const DeviceRect r = clippedTo(block, target.width, target.height);
+    if (r.isEmpty() || target.pixels == nullptr || r.x != block.x || r.y != block.y ||
+        r.width != block.width || r.height != block.height || pixelBytes(r) > maxBytes) {
+        return;
+    }
+    Image image{element, print, beneath, r, ++uses, std::vector<uint32_t>(pixelBytes(r) / sizeof(uint32_t))};
+    for (int y = 0; y < r.height; ++y) {
+        std::memcpy(image.pixels.data() + static_cast<std::size_t>(y) * r.width, rowAt(target, r.x, r.y + y),
+                    static_cast<std::size_t>(r.width) * sizeof(uint32_t));
+    }
+    const uint64_t key = keyOf(element, print, r, beneath);
+    const auto old = images.find(key);
+    if (old != images.end()) {
+        keptBytes -= pixelBytes(old->second.block);
+        images.erase(old);
+    }
+    keptBytes += pixelBytes(r);
+    images.emplace(key, std::move(image));
+    if (keptBytes > maxBytes) shrinkTo(maxBytes - maxBytes / 4);
+}
+
+void ElementImages::shrinkTo(std::size_t maxBytes) {
+    std::vector<std::pair<uint64_t, uint64_t>> byAge;   // last use, key
+    byAge.reserve(images.size());
+    for (const auto& [key, image] : images) byAge.emplace_back(image.lastUse, key);
+    std::sort(byAge.begin(), byAge.end());
+    for (const auto& [lastUse, key] : byAge) {
+        if (keptBytes <= maxBytes) break;
+        const auto found = images.find(key);
+        keptBytes -= pixelBytes(found->second.block);
+        images.erase(found);
+    }
+}
+
+void ElementImages::clear() {
+    images.clear();
+    keptBytes = 0;
+}

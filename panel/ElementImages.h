@@ -1,0 +1,74 @@
+// Kept pixels of painted elements. An element drawn again with the same drawing calls over the
+// same pixels beneath gives the same pixels, so they are copied instead of drawn: under a slow
+// GDI+ (as under Wine) drawing a pad cell costs a millisecond, copying it a few microseconds.
+#pragma once
+
+#include "winpanel/DeviceRect.h"
+#include "winpanel/PixelView.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+// Copies the rectangle of from into the same rectangle of to (clipped to both).
+void copyPixelRect(const PixelView& from, const PixelView& to, const DeviceRect& r);
+uint64_t hashPixelRect(const PixelView& view, const DeviceRect& r);
+
+// What an element's drawing calls are: a hash of each call and its arguments, and the device
+// area the calls can ink. An element with a call that cannot be described is not kept.
+class ElementPrint {
+public:
+    template <class T>
+    void add(const T& value) {
+        addBytes(&value, sizeof value);
+    }
+    void addBytes(const void* data, std::size_t bytes);
+    // The device area [left, right) x [top, bottom) may be inked.
+    void addArea(float left, float top, float right, float bottom);
+    void refuse() { describable = false; }
+
+    bool drawsNothing() const { return calls == 0; }
+    bool canBeKept() const { return describable && hasArea; }
+    uint64_t hash() const { return value; }
+    // Whole pixels covering the inked area, within width x height; empty when there is none.
+    DeviceRect block(int width, int height) const;
+
+private:
+    uint64_t value = 14695981039346656037ull;
+    int calls = 0;
+    float left = 0, top = 0, right = 0, bottom = 0;
+    bool hasArea = false;
+    bool describable = true;
+};
+
+class ElementImages {
+public:
+    // The block's kept pixels put in place; false when none are kept for this element, print,
+    // block and pixels beneath.
+    bool copyKept(const PixelView& target, int element, uint64_t print, const DeviceRect& block,
+                  uint64_t beneath);
+    // Keeps the block of the target as the element's image; the least recently used images go
+    // when all of them take more than maxBytes (0 keeps nothing).
+    void keep(const PixelView& target, int element, uint64_t print, const DeviceRect& block,
+              uint64_t beneath, std::size_t maxBytes);
+    void clear();
+    std::size_t bytes() const { return keptBytes; }
+    std::size_t count() const { return images.size(); }
+
+private:
+    struct Image {
+        int element = 0;
+        uint64_t print = 0;
+        uint64_t beneath = 0;
+        DeviceRect block;
+        uint64_t lastUse = 0;
+        std::vector<uint32_t> pixels;
+    };
+    static uint64_t keyOf(int element, uint64_t print, const DeviceRect& block, uint64_t beneath);
+    void shrinkTo(std::size_t maxBytes);
+
+    std::unordered_map<uint64_t, Image> images;
+    std::size_t keptBytes = 0;
+    uint64_t uses = 0;
+};
