@@ -207,9 +207,10 @@ public:
                   uint32_t argb, int align, int style);
     void paintBackground(PaintCanvas& g, const SkinColors& c);
     void paintPadArea(PaintCanvas& g);
-    // A pad cell is its face, then what the pad shows on it.
+    // A pad cell is its face, then the pad's icon, then its labels.
     void paintPadFace(PaintCanvas& g, int cell);
-    void paintPadContent(PaintCanvas& g, int cell);
+    void paintPadIcon(PaintCanvas& g, int cell);
+    void paintPadLabels(PaintCanvas& g, int cell);
     void paintButton(PaintCanvas& g, int button, const std::wstring& caption, bool active,
                      float size);
     void paintControl(PaintCanvas& g, int control);
@@ -227,7 +228,8 @@ public:
     void paintFlairGrid(PaintCanvas& g);     // FLAIR tab: heads, rows, cells, notes
     void paintVeil(PaintCanvas& g);
     void paintHoverText(PaintCanvas& g);
-    void paintWaveform(PaintCanvas& g);
+    void paintWaveformBox(PaintCanvas& g);
+    void paintWaveform(PaintCanvas& g);            // the trace, or "...", and the caption
     // Pieces of the tab pages.
     void paintSelector(PaintCanvas& g, int button, const std::wstring& caption, bool active,
                        float size);

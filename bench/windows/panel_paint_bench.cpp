@@ -21,10 +21,12 @@ struct Figures {
     double meanMs;
 };
 
-template <class Step>
-Figures measure(int runs, Step&& step) {
+// Times step alone, with setup run before each.
+template <class Setup, class Step>
+Figures measure(int runs, Setup&& setup, Step&& step) {
     std::vector<double> ms;
     for (int i = 0; i < runs; ++i) {
+        setup();
         const auto start = std::chrono::steady_clock::now();
         step();
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
@@ -33,6 +35,11 @@ Figures measure(int runs, Step&& step) {
     for (double m : ms) sum += m;
     std::sort(ms.begin(), ms.end());
     return {ms[ms.size() / 2], sum / static_cast<double>(ms.size())};
+}
+
+template <class Step>
+Figures measure(int runs, Step&& step) {
+    return measure(runs, [] {}, step);
 }
 
 void print(const char* what, const Figures& f) {
@@ -61,14 +68,16 @@ void benchAtScale(int percent) {
         panel->elementImages.clear();
         paint(true);
     }));
-    // A kit change as the timer sees it, to a kit the panel has not shown yet.
-    std::snprintf(label, sizeof label, "%d %%: tick + repaint after a kit change", percent);
+    // The repaint after a kit change, to a kit the panel has not shown yet; the tick before it
+    // (which also renders the new waveform) is not timed.
+    std::snprintf(label, sizeof label, "%d %%: repaint after a kit change", percent);
     int kit = 0;
-    print(label, measure(kBuiltinKitCount - 1, [&] {
-        host.engine.applyKit(buildBuiltinKit(++kit));
-        panel->onTimer();
-        paint(false);
-    }));
+    print(label, measure(kBuiltinKitCount - 1,
+                         [&] {
+                             host.engine.applyKit(buildBuiltinKit(++kit));
+                             panel->onTimer();
+                         },
+                         [&] { paint(false); }));
     host.engine.applyKit(buildBuiltinKit(0));
     panel->onTimer();
     paint(false);
@@ -95,7 +104,8 @@ void benchAtScale(int percent) {
         print(label, measure(10, [&] {
             for (int cell = 0; cell < kCellsPerBank; ++cell) {
                 panel->paintPadFace(canvas, cell);
-                panel->paintPadContent(canvas, cell);
+                panel->paintPadIcon(canvas, cell);
+                panel->paintPadLabels(canvas, cell);
             }
         }));
         std::snprintf(label, sizeof label, "%d %%:   of which %d controls drawn", percent,

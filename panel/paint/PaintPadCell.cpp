@@ -32,6 +32,20 @@ void paintTicks(PaintCanvas& g, float cx, float cy, float size, float tilt, uint
     drawSegments(g, ends, color, 1.4f);
 }
 
+// How a pad's icon is drawn in its cell: the shape its name picks, grown by a flash and by hover.
+struct IconPlacement {
+    PadIcon icon;
+    float size, cx, cy;
+    uint32_t detail;
+};
+
+IconPlacement placeIcon(const DrumPad& pad, const LogicalRect& cell, float flash, bool hovered,
+                        const SkinColors& c) {
+    const PadIcon icon = padIconFor(pad.name, sizeof pad.name);
+    return {icon, 44.0f * (1.0f + 0.05f * flash) + (hovered ? 1.0f : 0.0f), cell.x + 54, cell.y + 54,
+            shadeColor(icon.detail, c.iconShade)};
+}
+
 }  // namespace
 
 // The face with its rim and the cell's label: the same for every kit, so a new kit draws only
@@ -50,7 +64,33 @@ void DrumPanelImpl::paintPadFace(PaintCanvas& g, int cell) {
              TextStyle::Regular);
 }
 
-void DrumPanelImpl::paintPadContent(PaintCanvas& g, int cell) {
+// The icon alone: many kits put the same sound in the same cell, so a new kit finds most icons kept.
+void DrumPanelImpl::paintPadIcon(PaintCanvas& g, int cell) {
+    const LogicalRect r = padCellRect(cell);
+    const int p = kCellsPerBank * bank + cell;
+    const DrumPad& pad = engine->kit.pads[p];
+    if (!needsPaint(r) || pad.isEmpty()) return;
+    const SkinColors& c = skinColors();
+    const IconPlacement at = placeIcon(pad, r, padFlash[p], hoverId == ElementId::FirstPadCell + cell, c);
+    const PadIcon& icon = at.icon;
+    std::vector<OutlinePoint> outline;
+    buildIconOutline(outline, icon.shape, at.cx + 2, at.cy + 6, at.size, icon.tilt, 1);
+    fillPolygon(g, outline, kIconShadow);
+    buildIconOutline(outline, icon.shape, at.cx, at.cy + 3, at.size, icon.tilt, 1);
+    fillPolygon(g, outline, shadeColor(c.iconBase, c.iconShade));
+    buildIconOutline(outline, icon.shape, at.cx, at.cy + 3, at.size, icon.tilt, 0.9f);
+    fillPolygon(g, outline, shadeColor(icon.body, c.iconShade));
+    if (icon.shape == 5) {
+        paintTicks(g, at.cx, at.cy + 3, at.size, icon.tilt, withAlpha(at.detail, 0x78));
+    } else if (icon.shape != 3) {
+        buildIconOutline(outline, icon.shape, at.cx, at.cy + 3, at.size, icon.tilt, 0.8f);
+        outline.push_back(outline.front());
+        drawPolyline(g, outline, withAlpha(at.detail, 0x6E), 1.2f);
+    }
+}
+
+// The name on the icon, the hit glow over both, the bottom line; an empty pad's "+".
+void DrumPanelImpl::paintPadLabels(PaintCanvas& g, int cell) {
     const LogicalRect r = padCellRect(cell);
     if (!needsPaint(r)) return;
     const SkinColors& c = skinColors();
@@ -65,39 +105,22 @@ void DrumPanelImpl::paintPadContent(PaintCanvas& g, int cell) {
         return;
     }
 
-    const PadIcon icon = padIconFor(pad.name, sizeof pad.name);
     const float flash = padFlash[p];
-    const float size = 44.0f * (1.0f + 0.05f * flash) + (hovered ? 1.0f : 0.0f);
-    const float cx = x + 54, cy = y + 54;
-    const uint32_t detail = shadeColor(icon.detail, c.iconShade);
-    std::vector<OutlinePoint> outline;
-    buildIconOutline(outline, icon.shape, cx + 2, cy + 6, size, icon.tilt, 1);
-    fillPolygon(g, outline, kIconShadow);
-    buildIconOutline(outline, icon.shape, cx, cy + 3, size, icon.tilt, 1);
-    fillPolygon(g, outline, shadeColor(c.iconBase, c.iconShade));
-    buildIconOutline(outline, icon.shape, cx, cy + 3, size, icon.tilt, 0.9f);
-    fillPolygon(g, outline, shadeColor(icon.body, c.iconShade));
-    if (icon.shape == 5) {
-        paintTicks(g, cx, cy + 3, size, icon.tilt, withAlpha(detail, 0x78));
-    } else if (icon.shape != 3) {
-        buildIconOutline(outline, icon.shape, cx, cy + 3, size, icon.tilt, 0.8f);
-        outline.push_back(outline.front());
-        drawPolyline(g, outline, withAlpha(detail, 0x6E), 1.2f);
-    }
-
-    const PadNameLayout name = fitPadName(decodeUtf8(nameOf(pad.name)), icon.shape);
+    const IconPlacement at = placeIcon(pad, r, flash, hovered, c);
+    const PadNameLayout name = fitPadName(decodeUtf8(nameOf(pad.name)), at.icon.shape);
     if (name.twoLines) {
         const float offset = 0.52f * name.size;
-        drawText(g, name.first, {x, y + 42 - offset, 108, 30}, name.size, detail, TextAlign::Centre,
+        drawText(g, name.first, {x, y + 42 - offset, 108, 30}, name.size, at.detail, TextAlign::Centre,
                  TextStyle::Bold);
-        drawText(g, name.second, {x, y + 42 + offset, 108, 30}, name.size, detail, TextAlign::Centre,
+        drawText(g, name.second, {x, y + 42 + offset, 108, 30}, name.size, at.detail, TextAlign::Centre,
                  TextStyle::Bold);
     } else {
-        drawText(g, name.text, {x, y + 42, 108, 30}, name.size, detail, TextAlign::Centre, TextStyle::Bold);
+        drawText(g, name.text, {x, y + 42, 108, 30}, name.size, at.detail, TextAlign::Centre, TextStyle::Bold);
     }
 
     if (flash > 0.0f) {
-        buildIconOutline(outline, icon.shape, cx, cy + 3, size, icon.tilt, 1);
+        std::vector<OutlinePoint> outline;
+        buildIconOutline(outline, at.icon.shape, at.cx, at.cy + 3, at.size, at.icon.tilt, 1);
         fillPolygon(g, outline, withAlpha(0xFFFFFF, alphaByte(170.0f * flash)));
     }
 

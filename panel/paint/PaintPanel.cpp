@@ -15,7 +15,7 @@ namespace {
 namespace Element {
 enum : int {
     Header = 0, KitBox, Meter, Banks, Transport, GrooveStrip, ControlsBox, TabButtons, PadNameBox,
-    TabFurniture, FlairGrid, Veil, HoverText, Waveform, FirstPadFace = 100, FirstPadContent = 150, FirstControl = 200,
+    TabFurniture, FlairGrid, Veil, HoverText, WaveformBox, Waveform, FirstPadFace = 100, FirstPadIcon = 120, FirstPadLabels = 140, FirstControl = 200,
 };
 }
 
@@ -146,7 +146,8 @@ void DrumPanelImpl::paintElements(PaintCanvas& g, const PixelView& target) {
     element(Element::Meter, [&] { paintMeter(g); });
     for (int cell = 0; cell < kCellsPerBank; ++cell) {
         element(Element::FirstPadFace + cell, [&] { paintPadFace(g, cell); });
-        element(Element::FirstPadContent + cell, [&] { paintPadContent(g, cell); });
+        element(Element::FirstPadIcon + cell, [&] { paintPadIcon(g, cell); });
+        element(Element::FirstPadLabels + cell, [&] { paintPadLabels(g, cell); });
     }
     element(Element::Banks, [&] { paintBanks(g); });
     element(Element::Transport, [&] { paintTransport(g); });
@@ -161,6 +162,7 @@ void DrumPanelImpl::paintElements(PaintCanvas& g, const PixelView& target) {
     }
     element(Element::Veil, [&] { paintVeil(g); });
     element(Element::HoverText, [&] { paintHoverText(g); });
+    element(Element::WaveformBox, [&] { paintWaveformBox(g); });
     element(Element::Waveform, [&] { paintWaveform(g); });
 }
 

@@ -5,11 +5,17 @@
 
 #include "engine/DrumEngine.h"
 
-void DrumPanelImpl::paintWaveform(PaintCanvas& g) {
+void DrumPanelImpl::paintWaveformBox(PaintCanvas& g) {
     const LogicalRect& r = waveformRect;
     if (!needsPaint(r)) return;
     const SkinColors& c = skinColors();
     fillRoundRect(g, r, c.boxFill, hoverId == ElementId::Waveform ? c.accent : c.outline, 8);
+}
+
+void DrumPanelImpl::paintWaveform(PaintCanvas& g) {
+    const LogicalRect& r = waveformRect;
+    if (!needsPaint(r)) return;
+    const SkinColors& c = skinColors();
     if (waveform.empty()) {
         if (!engine->kit.pads[selectedPad].isEmpty()) {
             drawText(g, L"...", r, 13, c.textDim, TextAlign::Centre, TextStyle::Regular);
