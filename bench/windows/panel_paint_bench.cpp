@@ -117,16 +117,20 @@ void benchAtScale(int percent) {
     }
     panel->onTimer();   // the first tick after opening: waveform due, nothing else
     paint(false);
-    std::snprintf(label, sizeof label, "%d %%: tick + paint, pad flash and meter", percent);
     float peak = 0.1f;
     int tick = 0;
-    print(label, measure(200, [&] {
+    const auto flashAndMeter = [&] {
         if (tick++ % 8 == 0) host.engine.padHitBits[0].fetch_or(1u << 5);   // a hit, then its fade
         peak = peak > 0.8f ? 0.1f : peak + 0.05f;
         host.engine.masterPeaks[0].store(peak);
         panel->onTimer();
         paint(false);
-    }));
+    };
+    std::snprintf(label, sizeof label, "%d %%: tick + paint, pad flash and meter", percent);
+    print(label, measure(200, flashAndMeter));
+    // The same when each look of the cell and the meter is new.
+    std::snprintf(label, sizeof label, "%d %%:   the same, nothing kept", percent);
+    print(label, measure(40, [&] { panel->elementImages.clear(); }, flashAndMeter));
     for (int i = 0; i < 20; ++i) {   // let the flash fade out
         panel->onTimer();
         paint(false);
