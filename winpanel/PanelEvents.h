@@ -11,7 +11,8 @@ class Graphics;
 }
 
 // What a paint draws into: the back buffer through GDI+ (one unit per device pixel) and as plain
-// pixels, the same memory. Pixels written directly after GDI+ drawing need graphics.Flush first.
+// pixels, the same memory. GDI+ draws into a bitmap at once; a Flush before the first plain read
+// covers drawing by earlier users of the graphics.
 struct PaintSurface {
     Gdiplus::Graphics& graphics;
     PixelView pixels;
