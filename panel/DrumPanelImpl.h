@@ -220,7 +220,8 @@ public:
     void paintMeter(PaintCanvas& g);
     void paintBanks(PaintCanvas& g);
     void paintTransport(PaintCanvas& g);     // routing, play, grooves, song, groove box
-    void paintGrooveStrip(PaintCanvas& g);
+    void paintGrooveStrip(PaintCanvas& g);         // box, marks, events
+    void paintGroovePlayHead(PaintCanvas& g);
     void paintControlsBox(PaintCanvas& g);
     void paintTabButtons(PaintCanvas& g);    // tabs and the Flair dot
     void paintPadNameBox(PaintCanvas& g);

@@ -1,6 +1,8 @@
 // The elements around the pads: kit navigation, undo and redo, kit box, meter, banks, routing,
 // transport with the groove box, and the groove strip.
 #include "engine/DrumEngine.h"
+
+#include <algorithm>
 #include "panel/DrumPanelImpl.h"
 #include "panel/PageGeometry.h"
 #include "panel/Utf8Text.h"
@@ -144,9 +146,27 @@ void DrumPanelImpl::paintGrooveStrip(PaintCanvas& g) {
         return;
     }
     const GrooveStripLayout layout = layoutGrooveStrip(r, groove, engine->playPosition.load());
-    for (const StripMark& mark : layout.marks) fillRect(g, mark.rect, withAlpha(c.outline, 0x96));
+    std::vector<LogicalRect> marks;
+    for (const StripMark& mark : layout.marks) marks.push_back(mark.rect);
+    fillRects(g, marks, withAlpha(c.outline, 0x96));
+    // Blocks never overlap: one fill per colour, in the order the colours first appear.
+    std::vector<std::pair<uint32_t, std::vector<LogicalRect>>> byColour;
     for (const StripBlock& block : layout.blocks) {
-        fillRect(g, block.rect, withAlpha(block.underPlayHead ? c.text : c.accent, block.alpha));
+        const uint32_t argb = withAlpha(block.underPlayHead ? c.text : c.accent, block.alpha);
+        auto same = std::find_if(byColour.begin(), byColour.end(), [&](const auto& b) { return b.first == argb; });
+        if (same == byColour.end()) same = byColour.insert(byColour.end(), {argb, {}});
+        same->second.push_back(block.rect);
     }
-    if (layout.hasPlayHead) fillRect(g, layout.playHead, c.text);
+    for (const auto& [argb, rects] : byColour) fillRects(g, rects, argb);
+}
+
+// Apart from the strip, which is the same again at each step of every round: the play head
+// moves on between steps.
+void DrumPanelImpl::paintGroovePlayHead(PaintCanvas& g) {
+    const LogicalRect& r = grooveStripRect;
+    if (!needsPaint(r)) return;
+    const GrooveView groove = viewOfGroove(engine->groove);
+    if (groove.count == 0) return;
+    const GrooveStripLayout layout = layoutGrooveStrip(r, groove, engine->playPosition.load());
+    if (layout.hasPlayHead) fillRect(g, layout.playHead, skinColors().text);
 }

@@ -14,7 +14,7 @@ namespace {
 // Numbers of the elements whose images are kept.
 namespace Element {
 enum : int {
-    Header = 0, KitBox, Meter, Banks, Transport, GrooveStrip, ControlsBox, TabButtons, PadNameBox,
+    Header = 0, KitBox, Meter, Banks, Transport, GrooveStrip, GroovePlayHead, ControlsBox, TabButtons, PadNameBox,
     TabFurniture, FlairGrid, Veil, HoverText, WaveformBox, Waveform, FirstPadFace = 100, FirstPadIcon = 120, FirstPadLabels = 140, FirstControl = 200,
 };
 }
@@ -31,6 +31,22 @@ void setLogicalDrawing(Gdiplus::Graphics& g, float scale) {
 bool containsRect(const DeviceRect& outer, const DeviceRect& inner) {
     return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
            inner.y + inner.height <= outer.y + outer.height;
+}
+
+// What the element's drawing calls are now, at this scale.
+template <class Paint>
+void takePrint(PaintCanvas& g, Paint& paint, ElementPrint& print) {
+    g.print = &print;
+    paint();
+    g.print = nullptr;
+    if (!print.drawsNothing()) print.add(g.scale);
+}
+
+template <class Paint>
+uint64_t printOf(PaintCanvas& g, Paint& paint) {
+    ElementPrint print;
+    takePrint(g, paint, print);
+    return print.hash();
 }
 
 }  // namespace
@@ -116,11 +132,8 @@ void DrumPanelImpl::paintElement(PaintCanvas& g, const PixelView& target, int el
         return;
     }
     ElementPrint print;
-    g.print = &print;
-    paint();
-    g.print = nullptr;
+    takePrint(g, paint, print);
     if (print.drawsNothing()) return;
-    print.add(uiScale);
     const DeviceRect block =
         print.block(std::min(target.width, deviceWidth()), std::min(target.height, deviceHeight()));
     if (!print.canBeKept() || !isFreshlyPainted(block)) {
@@ -135,7 +148,11 @@ void DrumPanelImpl::paintElement(PaintCanvas& g, const PixelView& target, int el
     paintIncomplete = false;
     paint();
     const bool failed = paintIncomplete || g.graphics.GetLastStatus() != Gdiplus::Ok;
-    if (!failed) elementImages.keep(target, element, print.hash(), block, beneath, maxBytes);
+    // Other threads change the kit and the play position meanwhile: the pixels are kept only
+    // when the element would still be drawn as the print says.
+    if (!failed && printOf(g, paint) == print.hash()) {
+        elementImages.keep(target, element, print.hash(), block, beneath, maxBytes);
+    }
     paintIncomplete = wasIncomplete || failed;
 }
 
@@ -152,6 +169,7 @@ void DrumPanelImpl::paintElements(PaintCanvas& g, const PixelView& target) {
     element(Element::Banks, [&] { paintBanks(g); });
     element(Element::Transport, [&] { paintTransport(g); });
     element(Element::GrooveStrip, [&] { paintGrooveStrip(g); });
+    element(Element::GroovePlayHead, [&] { paintGroovePlayHead(g); });
     element(Element::ControlsBox, [&] { paintControlsBox(g); });
     element(Element::TabButtons, [&] { paintTabButtons(g); });
     element(Element::PadNameBox, [&] { paintPadNameBox(g); });

@@ -606,8 +606,9 @@ TEST_P(KeptImages, CopiedElementsMatchDrawnOnesOnEveryTab) {
     EXPECT_FALSE(panel->paintIncomplete);
 }
 
-// Partial paints (a flash fading, hover moving, a knob turning) over a buffer that holds the last
-// frame, with images kept on the way, end with the pixels of a full paint that draws everything.
+// Partial paints (a flash fading, hover moving, a knob turning, a groove playing) over a buffer that
+// holds the last frame, with images kept on the way, end with the pixels of a full paint that
+// draws everything.
 TEST_P(KeptImages, PartialPaintsEndAsAFullDrawnPaint) {
     const RenderCase rc = GetParam();
     open(rc.scale, rc.skin);
@@ -617,9 +618,12 @@ TEST_P(KeptImages, PartialPaintsEndAsAFullDrawnPaint) {
     paint();
     const int knob = control(ControlKind::Aggro, 0);
     ASSERT_GE(knob, 0);
+    panel->setGroove(panel->findFirstGrooveOfKit());
+    ASSERT_GT(host.engine.groove.count, 0);
     for (int round = 0; round < 3; ++round) {   // the same states again: copied the second time
         host.engine.padHitBits[0].fetch_or(1u << 4);
         for (int tick = 0; tick < 6; ++tick) {
+            host.engine.playPosition.store(0.7f * static_cast<float>(tick));   // the play head moving on
             panel->onTimer();
             const LogicalRect cell = padCellRect(tick + 8);
             panel->onMouseMove((cell.x + 50) * panel->scale(), (cell.y + 50) * panel->scale(), false);
