@@ -1,12 +1,12 @@
 // The elements around the pads: kit navigation, undo and redo, kit box, meter, banks, routing,
 // transport with the groove box, and the groove strip.
 #include "engine/DrumEngine.h"
-
-#include <algorithm>
 #include "panel/DrumPanelImpl.h"
 #include "panel/PageGeometry.h"
 #include "panel/Utf8Text.h"
 #include "panel/paint/PaintPrimitives.h"
+
+#include <algorithm>
 
 namespace {
 
