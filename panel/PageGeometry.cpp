@@ -110,6 +110,19 @@ GrooveStripLayout layoutGrooveStrip(const LogicalRect& strip, const GrooveView& 
     return layout;
 }
 
+bool stripBlocksApart(const std::vector<StripBlock>& blocks) {
+    std::vector<LogicalRect> byLeft;
+    byLeft.reserve(blocks.size());
+    for (const StripBlock& b : blocks) byLeft.push_back(b.rect.grown(0.5f));
+    std::sort(byLeft.begin(), byLeft.end(), [](const LogicalRect& a, const LogicalRect& b) { return a.x < b.x; });
+    for (std::size_t i = 0; i < byLeft.size(); ++i) {
+        for (std::size_t j = i + 1; j < byLeft.size() && byLeft[j].x < byLeft[i].x + byLeft[i].width; ++j) {
+            if (overlaps(byLeft[i], byLeft[j])) return false;
+        }
+    }
+    return true;
+}
+
 ControlsBoxFills controlsBoxFills(const std::vector<LogicalRect>& dirty, bool fillOpaque) {
     ControlsBoxFills result;
     for (const LogicalRect& d : dirty) {

@@ -60,6 +60,10 @@ struct GrooveStripLayout {
 };
 GrooveStripLayout layoutGrooveStrip(const LogicalRect& strip, const GrooveView& groove,
                                     float playPosition);
+// Whether no two blocks come within a pixel of each other (a device pixel at every scale of the
+// panel, 100 % and above), so that blocks of one colour can be filled in one call with the pixels
+// of filling each; a roll or a flam on one pad, or a crowd of rows, puts blocks closer.
+bool stripBlocksApart(const std::vector<StripBlock>& blocks);
 
 // --- Controls box ---------------------------------------------------------------------------
 constexpr LogicalRect kControlsBox{492, 110, 528, 462};

@@ -149,10 +149,17 @@ void DrumPanelImpl::paintGrooveStrip(PaintCanvas& g) {
     std::vector<LogicalRect> marks;
     for (const StripMark& mark : layout.marks) marks.push_back(mark.rect);
     fillRects(g, marks, withAlpha(c.outline, 0x96));
-    // Blocks never overlap: one fill per colour, in the order the colours first appear.
+    const auto colourOf = [&](const StripBlock& block) {
+        return withAlpha(block.underPlayHead ? c.text : c.accent, block.alpha);
+    };
+    if (!stripBlocksApart(layout.blocks)) {
+        for (const StripBlock& block : layout.blocks) fillRect(g, block.rect, colourOf(block));
+        return;
+    }
+    // Apart, their order does not matter: one fill per colour, in the order colours first appear.
     std::vector<std::pair<uint32_t, std::vector<LogicalRect>>> byColour;
     for (const StripBlock& block : layout.blocks) {
-        const uint32_t argb = withAlpha(block.underPlayHead ? c.text : c.accent, block.alpha);
+        const uint32_t argb = colourOf(block);
         auto same = std::find_if(byColour.begin(), byColour.end(), [&](const auto& b) { return b.first == argb; });
         if (same == byColour.end()) same = byColour.insert(byColour.end(), {argb, {}});
         same->second.push_back(block.rect);

@@ -87,6 +87,23 @@ TEST(GrooveStrip, ThePlayHeadLightsTheEventsOfItsStep) {
     EXPECT_FALSE(layout.blocks[2].underPlayHead);
 }
 
+TEST(GrooveStrip, BlocksAreApartUnlessARollOrACrowdOfRowsBringsThemClose) {
+    const LogicalRect strip{492, 584, 528, 36};
+    auto apart = [&](const GrooveState& g) {
+        return stripBlocksApart(layoutGrooveStrip(strip, viewOfGroove(g), -1.0f).blocks);
+    };
+    // One pad per row, steps side by side: 2 units apart on both axes.
+    EXPECT_TRUE(apart(grooveWith({{0, 0, 0, 1, 2}, {1, 0, 1, 1, 2}, {0, 1, 0, 1, 2}, {1, 1, 1, 1, 2}}, 16)));
+    // A flam: the same pad a fifth of a step later.
+    EXPECT_FALSE(apart(grooveWith({{4, 0, 4, 1, 2}, {4.2f, 0, 4, 1, 2}}, 16)));
+    // Twenty pads squeeze the rows below the blocks' least height.
+    GrooveState crowd;
+    crowd.steps = 16;
+    crowd.count = 20;
+    for (int p = 0; p < 20; ++p) crowd.events[p] = {0, static_cast<uint8_t>(p), 0, 1, 2};
+    EXPECT_FALSE(apart(crowd));
+}
+
 TEST(GrooveStrip, AGrooveChangedMidReadStaysInBounds) {
     GrooveState g;
     g.count = 100000;       // as a concurrent rebuild could leave it for a moment
