@@ -13,12 +13,7 @@ program="$PWD/build/windows/app/Tumbrello.exe"
 driver="$PWD/build/windows/tests/app/app_driver.exe"
 
 source scripts/wine-session.sh
-scratch=$(mktemp -d /tmp/tumbrello-bench.XXXXXX)
-cleanup() {
-    stop_wine_session "$scratch"
-    rm -rf "$scratch"
-}
-trap cleanup EXIT
+make_wine_scratch bench
 start_wine_session "$scratch" || { echo "app_bench: Xvfb did not start"; exit 1; }
 printf 'pcm.!default { type plug slave.pcm "nul" }\npcm.nul { type null }\n' >"$scratch/asoundrc"
 winpath() { local p=${1//\//\\}; echo "Z:$p"; }

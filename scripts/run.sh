@@ -24,12 +24,7 @@ if has_display; then
 fi
 
 source scripts/wine-session.sh
-scratch=$(mktemp -d /tmp/tumbrello-run.XXXXXX)
-cleanup() {
-    stop_wine_session "$scratch"
-    rm -rf "$scratch"
-}
-trap cleanup EXIT
+make_wine_scratch run
 start_wine_session "$scratch" || { echo "run: Xvfb did not start"; exit 1; }
 # No sound hardware here: the program plays into ALSA's null device.
 printf 'pcm.!default { type null }\n' >"$scratch/asoundrc"

@@ -5,12 +5,7 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
 source scripts/wine-session.sh
-scratch=$(mktemp -d /tmp/tumbrello-test.XXXXXX)
-cleanup() {
-    stop_wine_session "$scratch"
-    rm -rf "$scratch"
-}
-trap cleanup EXIT
+make_wine_scratch test
 
 status=0
 run_preset() {

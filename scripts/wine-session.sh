@@ -3,6 +3,8 @@
 #   start_wine_session SCRATCH   starts Xvfb, exports DISPLAY, WINEPREFIX, HOME and Wine's
 #                                settings, and makes the prefix; false when Xvfb did not start
 #   stop_wine_session SCRATCH    stops the prefix's wineserver and the Xvfb
+#   make_wine_scratch NAME       sets scratch to a new folder /tmp/tumbrello-NAME.XXXXXX whose
+#                                session is stopped and which is removed when the script exits
 
 start_wine_session() {
     local scratch=$1
@@ -24,4 +26,9 @@ stop_wine_session() {
     local scratch=$1
     WINEPREFIX="$scratch/prefix" /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
     [ -s "$scratch/xvfb.pid" ] && kill "$(cat "$scratch/xvfb.pid")" >/dev/null 2>&1 || true
+}
+
+make_wine_scratch() {
+    scratch=$(mktemp -d "/tmp/tumbrello-$1.XXXXXX")
+    trap 'stop_wine_session "$scratch"; rm -rf "$scratch"' EXIT
 }
