@@ -79,9 +79,9 @@ DeviceRect ElementPrint::block(int width, int height) const {
     const auto whole = [](float v, int limit) {
         return static_cast<int>(std::clamp(v, -1.0f, static_cast<float>(limit) + 1.0f));
     };
-    const DeviceRect covering{whole(std::floor(left), width), whole(std::floor(top), height), 0, 0};
-    const int right = whole(std::ceil(this->right), width), bottom = whole(std::ceil(this->bottom), height);
-    return clippedTo({covering.x, covering.y, right - covering.x, bottom - covering.y}, width, height);
+    const int x0 = whole(std::floor(left), width), y0 = whole(std::floor(top), height);
+    const int x1 = whole(std::ceil(right), width), y1 = whole(std::ceil(bottom), height);
+    return clippedTo({x0, y0, x1 - x0, y1 - y0}, width, height);
 }
 
 uint64_t ElementImages::keyOf(int element, uint64_t print, const DeviceRect& block, uint64_t beneath) {
