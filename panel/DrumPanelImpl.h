@@ -218,10 +218,14 @@ public:
     void paintHeader(PaintCanvas& g);        // previous/next kit, settings, undo, redo
     void paintKitBox(PaintCanvas& g);
     void paintMeter(PaintCanvas& g);
-    void paintBanks(PaintCanvas& g);
+    void paintBank(PaintCanvas& g, int b);   // bank button A..D and its dot
     void paintTransport(PaintCanvas& g);     // routing, play, grooves, song, groove box
-    void paintGrooveStrip(PaintCanvas& g);         // box, marks, events
+    void paintGrooveStrip(PaintCanvas& g);         // box, marks, events, none lit
+    void paintGrooveColumn(PaintCanvas& g);        // the events under the play head, lit
     void paintGroovePlayHead(PaintCanvas& g);
+    // Puts the background back under d, within the area this paint covers, for an element that
+    // draws a part of the panel again from the bottom up.
+    void restoreBackground(PaintCanvas& g, const DeviceRect& d);
     void paintControlsBox(PaintCanvas& g);
     void paintTabButtons(PaintCanvas& g);    // tabs and the Flair dot
     void paintPadNameBox(PaintCanvas& g);
@@ -332,6 +336,12 @@ public:
     // Painted elements kept as pixels, up to this many panels' worth (0 keeps none).
     ElementImages elementImages;
     std::size_t keptImagePanels = 4;
+    // What the paint under way has put down, element by element.
+    PaintedLayers paintedLayers;
+    // Elements drawn through GDI+ rather than copied, since the panel opened, and the pixels of
+    // their blocks: what painting costs beyond copies.
+    std::size_t elementsDrawn = 0;
+    std::size_t pixelsDrawn = 0;
 
     // Fractions of a wheel notch on a stepped control, kept until they make a whole step.
     struct WheelRest {
@@ -393,6 +403,7 @@ private:
     template <class Paint>
     void paintElement(PaintCanvas& g, const PixelView& target, int element, Paint&& paint);
     bool isFreshlyPainted(const DeviceRect& block) const;
+    void countDrawn(const DeviceRect& block);
     void paintAggroKnob(PaintCanvas& g, int control, float n, bool hovered);
 
     // Timer steps.

@@ -57,7 +57,19 @@ void ElementPrint::addBytes(const void* data, std::size_t bytes) {
     ++calls;
 }
 
+void ElementPrint::limitArea(const DeviceRect& r) {
+    limit = r;
+    limited = true;
+    add(r);
+}
+
 void ElementPrint::addArea(float l, float t, float r, float b) {
+    if (limited) {
+        l = std::max(l, static_cast<float>(limit.x));
+        t = std::max(t, static_cast<float>(limit.y));
+        r = std::min(r, static_cast<float>(limit.x + limit.width));
+        b = std::min(b, static_cast<float>(limit.y + limit.height));
+    }
     if (!(l < r) || !(t < b)) return;   // nothing, or NaN
     if (!hasArea) {
         left = l;
@@ -82,6 +94,40 @@ DeviceRect ElementPrint::block(int width, int height) const {
     const int x0 = whole(std::floor(left), width), y0 = whole(std::floor(top), height);
     const int x1 = whole(std::ceil(right), width), y1 = whole(std::ceil(bottom), height);
     return clippedTo({x0, y0, x1 - x0, y1 - y0}, width, height);
+}
+
+namespace {
+
+bool meet(const DeviceRect& a, const DeviceRect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+uint64_t mixRect(uint64_t h, const DeviceRect& r) {
+    h = mix(h, static_cast<uint64_t>(static_cast<uint32_t>(r.x)) << 32 | static_cast<uint32_t>(r.y));
+    return mix(h, static_cast<uint64_t>(static_cast<uint32_t>(r.width)) << 32 | static_cast<uint32_t>(r.height));
+}
+
+// Apart from every hash of pixels: a name made of layers never stands for pixels read.
+constexpr uint64_t kLayeredTag = 0x6C61796572656421ull;
+
+}  // namespace
+
+void PaintedLayers::addKnown(int element, uint64_t print, const DeviceRect& block, uint64_t beneath) {
+    uint64_t h = mix(print, static_cast<uint64_t>(static_cast<uint32_t>(element)));
+    layers.push_back({block, mixRect(mix(h, beneath), block), true});
+}
+
+void PaintedLayers::addUnknown(const DeviceRect& block) { layers.push_back({block, 0, false}); }
+
+bool PaintedLayers::beneath(const DeviceRect& block, uint64_t& identity) const {
+    uint64_t h = mixRect(kLayeredTag, block);
+    for (const Layer& layer : layers) {
+        if (!meet(layer.block, block)) continue;
+        if (!layer.known) return false;
+        h = mix(h, layer.identity);
+    }
+    identity = h;
+    return true;
 }
 
 uint64_t ElementImages::keyOf(int element, uint64_t print, const DeviceRect& block, uint64_t beneath) {

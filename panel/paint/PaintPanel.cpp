@@ -14,8 +14,8 @@ namespace {
 // Numbers of the elements whose images are kept.
 namespace Element {
 enum : int {
-    Header = 0, KitBox, Meter, Banks, Transport, GrooveStrip, GroovePlayHead, ControlsBox, TabButtons, PadNameBox,
-    TabFurniture, FlairGrid, Veil, HoverText, WaveformBox, Waveform, FirstPadFace = 100, FirstPadIcon = 120, FirstPadLabels = 140, FirstControl = 200,
+    Header = 0, KitBox, Meter, Transport, GrooveStrip, GrooveColumn, GroovePlayHead, ControlsBox, TabButtons, PadNameBox,
+    TabFurniture, FlairGrid, Veil, HoverText, WaveformBox, Waveform, FirstPadFace = 100, FirstPadIcon = 120, FirstPadLabels = 140, FirstBank = 160, FirstControl = 200,
 };
 }
 
@@ -107,6 +107,33 @@ void DrumPanelImpl::copyBackground(const PixelView& target) {
     for (const LogicalRect& r : dirtyRects) copyPixelRect(from, target, toDeviceRect(r));
 }
 
+void DrumPanelImpl::restoreBackground(PaintCanvas& g, const DeviceRect& d) {
+    if (g.print != nullptr) {
+        constexpr uint8_t kRestoreBackground = 0x80;   // apart from the primitives' call numbers
+        g.print->add(kRestoreBackground);
+        g.print->add(d);
+        g.print->addArea(static_cast<float>(d.x), static_cast<float>(d.y), static_cast<float>(d.x + d.width),
+                         static_cast<float>(d.y + d.height));
+        return;
+    }
+    if (!background || g.pixels.pixels == nullptr) {
+        paintIncomplete = true;
+        return;
+    }
+    const PixelView from = background->view();
+    if (fullRepaint) {
+        copyPixelRect(from, g.pixels, d);
+        return;
+    }
+    for (const LogicalRect& r : dirtyRects) {
+        const DeviceRect dirty = toDeviceRect(r);
+        const int left = std::max(dirty.x, d.x), top = std::max(dirty.y, d.y);
+        const int right = std::min(dirty.x + dirty.width, d.x + d.width);
+        const int bottom = std::min(dirty.y + dirty.height, d.y + d.height);
+        if (right > left && bottom > top) copyPixelRect(from, g.pixels, {left, top, right - left, bottom - top});
+    }
+}
+
 void DrumPanelImpl::clipToDirtyArea(Gdiplus::Graphics& g) {
     Gdiplus::Region region;
     region.MakeEmpty();
@@ -123,6 +150,11 @@ bool DrumPanelImpl::isFreshlyPainted(const DeviceRect& block) const {
                        [&](const LogicalRect& r) { return containsRect(toDeviceRect(r), block); });
 }
 
+void DrumPanelImpl::countDrawn(const DeviceRect& block) {
+    ++elementsDrawn;
+    pixelsDrawn += static_cast<std::size_t>(block.width) * static_cast<std::size_t>(block.height);
+}
+
 template <class Paint>
 void DrumPanelImpl::paintElement(PaintCanvas& g, const PixelView& target, int element, Paint&& paint) {
     const std::size_t maxBytes = keptImagePanels * static_cast<std::size_t>(deviceWidth()) *
@@ -134,24 +166,46 @@ void DrumPanelImpl::paintElement(PaintCanvas& g, const PixelView& target, int el
     ElementPrint print;
     takePrint(g, paint, print);
     if (print.drawsNothing()) return;
-    const DeviceRect block =
-        print.block(std::min(target.width, deviceWidth()), std::min(target.height, deviceHeight()));
+    const int width = std::min(target.width, deviceWidth()), height = std::min(target.height, deviceHeight());
+    const DeviceRect block = print.block(width, height);
     if (!print.canBeKept() || !isFreshlyPainted(block)) {
         paint();
+        countDrawn(block);
+        if (!print.canBeKept()) {
+            paintedLayers.addUnknown(print.describes() ? block : DeviceRect{0, 0, width, height});
+        } else {
+            paintedLayers.addUnknown(block);
+        }
         return;
     }
-    // GDI+ draws into a bitmap at once, so the pixels are read without a Flush per element
-    // (which costs most of a millisecond under Wine); paintPanel flushes once before the first.
-    const uint64_t beneath = hashPixelRect(target, block);
-    if (elementImages.copyKept(target, element, print.hash(), block, beneath)) return;
+    // What lies beneath is named by the layers this paint put there; only when one of them is
+    // unknown are the pixels read (GDI+ draws into a bitmap at once, so without a Flush per
+    // element, which costs most of a millisecond under Wine; paintPanel flushes once first).
+    uint64_t beneath = 0;
+    if (!paintedLayers.beneath(block, beneath)) beneath = hashPixelRect(target, block);
+    if (elementImages.copyKept(target, element, print.hash(), block, beneath)) {
+        paintedLayers.addKnown(element, print.hash(), block, beneath);
+        return;
+    }
     const bool wasIncomplete = paintIncomplete;
     paintIncomplete = false;
-    paint();
+    {
+        // All the block is in the dirty area and nothing is inked outside it, so the clip cannot
+        // change a pixel; without a region to clip to GDI+ draws several times faster (Wine).
+        const Gdiplus::GraphicsState outer = g.graphics.Save();
+        g.graphics.ResetClip();
+        paint();
+        g.graphics.Restore(outer);
+    }
+    countDrawn(block);
     const bool failed = paintIncomplete || g.graphics.GetLastStatus() != Gdiplus::Ok;
-    // Other threads change the kit and the play position meanwhile: the pixels are kept only
-    // when the element would still be drawn as the print says.
+    // Other threads change the kit and the play position meanwhile: the pixels are kept, and
+    // named by the print, only when the element would still be drawn as the print says.
     if (!failed && printOf(g, paint) == print.hash()) {
         elementImages.keep(target, element, print.hash(), block, beneath, maxBytes);
+        paintedLayers.addKnown(element, print.hash(), block, beneath);
+    } else {
+        paintedLayers.addUnknown(block);
     }
     paintIncomplete = wasIncomplete || failed;
 }
@@ -166,9 +220,10 @@ void DrumPanelImpl::paintElements(PaintCanvas& g, const PixelView& target) {
         element(Element::FirstPadIcon + cell, [&] { paintPadIcon(g, cell); });
         element(Element::FirstPadLabels + cell, [&] { paintPadLabels(g, cell); });
     }
-    element(Element::Banks, [&] { paintBanks(g); });
+    for (int b = 0; b < kBankCount; ++b) element(Element::FirstBank + b, [&] { paintBank(g, b); });
     element(Element::Transport, [&] { paintTransport(g); });
     element(Element::GrooveStrip, [&] { paintGrooveStrip(g); });
+    element(Element::GrooveColumn, [&] { paintGrooveColumn(g); });
     element(Element::GroovePlayHead, [&] { paintGroovePlayHead(g); });
     element(Element::ControlsBox, [&] { paintControlsBox(g); });
     element(Element::TabButtons, [&] { paintTabButtons(g); });
@@ -211,7 +266,8 @@ DeviceRect DrumPanelImpl::paintPanel(const PaintSurface& surface, bool full) {
     }
     setLogicalDrawing(g, uiScale);
     if (!fullRepaint) clipToDirtyArea(g);
-    PaintCanvas canvas{g, uiScale};
+    PaintCanvas canvas{g, uiScale, nullptr, surface.pixels};
+    paintedLayers.clear();
     paintElements(canvas, surface.pixels);
     g.ResetClip();
     if (g.GetLastStatus() != Gdiplus::Ok) paintIncomplete = true;

@@ -79,6 +79,25 @@ TEST(ElementPrint, IsKeptOnlyWithAnAreaAndEveryCallDescribed) {
     EXPECT_FALSE(refused.canBeKept());
 }
 
+// Drawing clipped to a rectangle inks nothing outside it, and the rectangle is part of the print.
+TEST(ElementPrint, AnAreaLimitCutsWhatFollowsAndIsPartOfThePrint) {
+    ElementPrint limited;
+    limited.add(1);
+    limited.addArea(0, 0, 10, 10);
+    limited.limitArea({20, 20, 10, 10});
+    limited.addArea(0, 0, 100, 100);
+    limited.addArea(40, 40, 50, 50);   // wholly outside the limit: nothing
+    limited.clearAreaLimit();
+    limited.addArea(5, 35, 6, 36);
+    EXPECT_TRUE(sameRect(limited.block(100, 100), {0, 0, 30, 36}));
+
+    ElementPrint other;
+    other.add(1);
+    other.addArea(0, 0, 10, 10);
+    other.limitArea({20, 20, 10, 11});
+    EXPECT_NE(limited.hash(), other.hash());
+}
+
 TEST(PixelRects, CopyAndHashStayWithinBothViews) {
     Pixels from(8, 6, 0xFF112233), to(5, 4, 0);
     from.at(4, 3) = 0xFFFFFFFF;
@@ -146,6 +165,44 @@ TEST(ElementImages, TheLeastRecentlyUsedGoWhenTheBudgetIsExceeded) {
     images.clear();
     EXPECT_EQ(images.count(), 0u);
     EXPECT_EQ(images.bytes(), 0u);
+}
+
+// What lies beneath a block is named by the known elements that reached into it, in their order;
+// an unknown one anywhere in the block leaves only its pixels to tell.
+TEST(PaintedLayers, NameWhatLiesBeneathFromTheElementsPutDownOverIt) {
+    const DeviceRect cell{10, 10, 20, 20};
+    const auto nameAfter = [&](const std::vector<std::pair<int, DeviceRect>>& put, const DeviceRect& block) {
+        PaintedLayers layers;
+        for (const auto& [element, at] : put) layers.addKnown(element, 100 + element, at, 0);
+        uint64_t name = 0;
+        EXPECT_TRUE(layers.beneath(block, name));
+        return name;
+    };
+    const uint64_t bare = nameAfter({}, cell);
+    EXPECT_EQ(bare, nameAfter({{1, {40, 40, 5, 5}}}, cell)) << "an element elsewhere changes nothing";
+    EXPECT_EQ(bare, nameAfter({{1, {30, 10, 5, 5}}}, cell)) << "nor one that only touches the block";
+    const uint64_t one = nameAfter({{1, {25, 25, 10, 10}}}, cell);
+    EXPECT_NE(bare, one);
+    EXPECT_NE(one, nameAfter({{2, {25, 25, 10, 10}}}, cell)) << "another element";
+    EXPECT_NE(one, nameAfter({{1, {24, 25, 10, 10}}}, cell)) << "another place";
+    EXPECT_NE(nameAfter({{1, {25, 25, 10, 10}}, {2, {12, 12, 4, 4}}}, cell),
+              nameAfter({{2, {12, 12, 4, 4}}, {1, {25, 25, 10, 10}}}, cell))
+        << "the order they were put down in";
+    EXPECT_NE(bare, nameAfter({}, {10, 10, 20, 21})) << "another block";
+
+    PaintedLayers layers;
+    layers.addKnown(1, 101, {25, 25, 10, 10}, 0);
+    uint64_t beneath = 0, element = 0;
+    ASSERT_TRUE(layers.beneath({25, 25, 10, 10}, beneath));
+    layers.addKnown(1, 101, {25, 25, 10, 10}, beneath + 1);   // over other pixels: other pixels
+    ASSERT_TRUE(layers.beneath(cell, element));
+    EXPECT_NE(element, nameAfter({{1, {25, 25, 10, 10}}, {1, {25, 25, 10, 10}}}, cell));
+    layers.addUnknown({0, 0, 12, 12});
+    EXPECT_FALSE(layers.beneath(cell, element));
+    EXPECT_TRUE(layers.beneath({40, 40, 5, 5}, element)) << "an unknown one elsewhere is no matter";
+    layers.clear();
+    ASSERT_TRUE(layers.beneath(cell, element));
+    EXPECT_EQ(element, bare);
 }
 
 }  // namespace

@@ -634,6 +634,53 @@ TEST_P(KeptImages, PartialPaintsEndAsAFullDrawnPaint) {
     }
 }
 
+// A groove playing while pads of two hidden banks sound: its first round draws the strip once and
+// then only the column of events under the play head, with the play head; a second round over
+// the same positions copies every element it repaints.
+TEST_F(PaintRender, APlayingGrooveIsCopiedAfterItsFirstRound) {
+    open(100, 0);
+    paint(true);
+    panel->onTimer();
+    panel->setGroove(panel->findFirstGrooveOfKit());
+    const int steps = host.engine.groove.steps;
+    ASSERT_GT(host.engine.groove.count, 0);
+    paint();
+    const LogicalRect& strip = panel->grooveStripRect;
+    const auto stripPixels = static_cast<std::size_t>(strip.width * strip.height);
+    std::size_t elements[2] = {}, pixels[2] = {};
+    for (int round = 0; round < 2; ++round) {
+        const std::size_t elementsBefore = panel->elementsDrawn, pixelsBefore = panel->pixelsDrawn;
+        for (int half = 0; half < 2 * steps; ++half) {
+            if (half % 4 == 0) {   // pads of banks B and D, neither shown
+                host.engine.padHitBits[0].fetch_or(1u << 20);
+                host.engine.padHitBits[1].fetch_or(1u << 20);
+            }
+            host.engine.playPosition.store(0.5f * static_cast<float>(half) + 0.25f);
+            panel->onTimer();
+            paint();
+        }
+        elements[round] = panel->elementsDrawn - elementsBefore;
+        pixels[round] = panel->pixelsDrawn - pixelsBefore;
+    }
+    EXPECT_LT(pixels[0], 3 * stripPixels) << "the strip is drawn once a groove, not once a step";
+    EXPECT_EQ(elements[1], 0u) << "the second round is copied";
+}
+
+// A dirty rectangle is painted as whole device pixels: at a fractional scale its edge pixels hold
+// part of a neighbour's outline (the groove box's rectangle reaches into the previous-groove
+// button's), and the neighbour is drawn again there.
+TEST_P(KeptImages, NeighboursInTheDirtyPixelsAreDrawnAgain) {
+    const RenderCase rc = GetParam();
+    open(rc.scale, rc.skin);
+    makeBusy();
+    paint(true);
+    for (int button : {Button::GrooveName, Button::PrevGroove, Button::Play}) {
+        panel->addDirtyRect(panel->buttonRects[button]);
+        paint();
+        EXPECT_EQ(differences(fullPaint(false), pixelsOf(*buffer)), "") << "button " << button;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(SomeSkinsAndScales, KeptImages,
                          ::testing::Values(RenderCase{100, 0}, RenderCase{150, 1}, RenderCase{125, 2},
                                            RenderCase{200, 0}),
