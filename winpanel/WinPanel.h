@@ -62,7 +62,17 @@ public:
     void dropBackBuffer() { buffer.release(); }
 
 private:
+    // A message being delivered to the events; windowGone tells it, once the events return,
+    // that the panel deleted this window meanwhile.
+    struct Delivery {
+        Delivery* outer = nullptr;
+        bool windowGone = false;
+    };
+    LRESULT deliver(UINT message, WPARAM wParam, LPARAM lParam);
+    DeviceRect paintBuffer(bool fullRepaint);
     void paint();
+    void presentPending();
+    void present(HDC screen, HRGN area, const RECT& box, const RECT& client);
     void dropFiles(HDROP drop);
     void forgetDestroyedWindows();
 
@@ -74,4 +84,7 @@ private:
     HFONT searchFont = nullptr;
     bool leaveArmed = false;
     BackBuffer buffer;
+    Delivery* deliveries = nullptr;
+    // Invalidated during the message under way, to be presented when it ends.
+    std::vector<DeviceRect> pendingRects;
 };

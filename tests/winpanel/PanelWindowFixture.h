@@ -23,6 +23,7 @@ public:
     uint32_t directSquare = 0;   // when not 0, written as plain pixels at 200..209 after the fill
     int surfaceWidth = 0, surfaceHeight = 0;
     std::function<void()> onUp;                      // runs inside onMouseUp
+    std::function<void()> onTick;                    // runs inside onTimer
     std::function<void(bool)> onEditDone;            // runs inside onTextEditDone
 
     DeviceRect onPaint(const PaintSurface& surface, bool fullRepaint) override {
@@ -36,7 +37,10 @@ public:
         }
         return paintResult;
     }
-    void onTimer() override { ++ticks; }
+    void onTimer() override {
+        ++ticks;
+        if (onTick) onTick();
+    }
     void onMouseDown(float x, float y, bool shift, bool ctrl, bool doubleClick) override {
         add("down %g %g%s%s%s", x / scale, y / scale, shift ? " shift" : "", ctrl ? " ctrl" : "",
             doubleClick ? " double" : "");
