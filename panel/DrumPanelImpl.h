@@ -5,6 +5,7 @@
 #include "engine/ParamInfo.h"
 #include "panel/DrumHost.h"
 #include "panel/ElementImages.h"
+#include "panel/PackedPixels.h"
 #include "panel/DrumPanel.h"
 #include "panel/PanelControl.h"
 #include "panel/PanelGeometry.h"
@@ -23,7 +24,6 @@
 #include <vector>
 
 class DrumEngine;
-class PixelBitmap;
 struct PaintCanvas;
 
 namespace Gdiplus {
@@ -41,7 +41,6 @@ struct GdiplusDelete {
     void operator()(Gdiplus::Font* p) const;
     void operator()(Gdiplus::FontFamily* p) const;
     void operator()(Gdiplus::StringFormat* p) const;
-    void operator()(PixelBitmap* p) const;
 };
 template <class T>
 using GdiplusPtr = std::unique_ptr<T, GdiplusDelete>;
@@ -202,6 +201,9 @@ public:
     const TextImage* textImageFor(Gdiplus::Graphics& g, const TextImageKey& key, Gdiplus::Font* font,
                                   Gdiplus::StringFormat* format);
     bool cutInk(const Gdiplus::Rect& area, TextImage& image);
+    Gdiplus::Bitmap* textCanvasOf(int width, int height);
+    bool drawTextInk(Gdiplus::Graphics& g, const TextImageKey& key, Gdiplus::Font* font,
+                     Gdiplus::StringFormat* format, const Gdiplus::Rect& area, TextImage& image);
     Gdiplus::StringFormat* stringFormat(int alignment);
     void drawText(PaintCanvas& g, const std::wstring& text, const LogicalRect& r, float size,
                   uint32_t argb, int align, int style);
@@ -282,7 +284,8 @@ public:
     std::map<int, GdiplusPtr<Gdiplus::Font>> fontCache;
     std::array<GdiplusPtr<Gdiplus::StringFormat>, 3> stringFormats;
     std::map<TextImageKey, TextImage> textImages;
-    // Transparent panel-sized canvas the text images are drawn on, cleared after each.
+    // Transparent canvas the text images are drawn on, as large as the largest text's area,
+    // cleared after each.
     GdiplusPtr<Gdiplus::Bitmap> textCanvas;
     std::vector<PanelControl> controls;
     std::array<LogicalRect, kButtonCount> buttonRects{};
@@ -327,15 +330,17 @@ public:
     DrumLayer layerClipboard;
     bool fullRepaint = true;
     std::vector<LogicalRect> dirtyRects;
-    GdiplusPtr<PixelBitmap> background;
+    // The static background, packed.
+    std::unique_ptr<PackedPixels> background;
     int32_t backgroundSkin = -1;
     int32_t backgroundWidth = 0;
     int32_t backgroundHeight = 0;
     // A paint that lost a font, the background or a GDI+ call: the next paint is a full one.
     bool paintIncomplete = false;
-    // Painted elements kept as pixels, up to this many panels' worth (0 keeps none).
+    // Painted elements kept as packed pixels, up to this many panels' worth of plain pixels (0
+    // keeps none).
     ElementImages elementImages;
-    std::size_t keptImagePanels = 4;
+    std::size_t keptImagePanels = 1;
     // What the paint under way has put down, element by element.
     PaintedLayers paintedLayers;
     // Elements drawn through GDI+ rather than copied, since the panel opened, and the pixels of

@@ -21,10 +21,6 @@ uint64_t mix(uint64_t h, uint64_t word) {
     return ((h << 27) | (h >> 37)) * 0xBF58476D1CE4E5B9ull;
 }
 
-std::size_t pixelBytes(const DeviceRect& r) {
-    return static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height) * sizeof(uint32_t);
-}
-
 uint32_t* rowAt(const PixelView& view, int x, int y) {
     return view.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(view.width) + x;
 }
@@ -142,17 +138,14 @@ bool ElementImages::copyKept(const PixelView& target, int element, uint64_t prin
     const auto found = images.find(keyOf(element, print, block, beneath));
     if (found == images.end()) return false;
     Image& image = found->second;
-    const DeviceRect& b = image.block;
+    const DeviceRect& b = image.pixels.rect();
     if (image.element != element || image.print != print || image.beneath != beneath || b.x != block.x ||
         b.y != block.y || b.width != block.width || b.height != block.height) {
         return false;
     }
     const DeviceRect r = clippedTo(b, target.width, target.height);
     if (r.width != b.width || r.height != b.height || target.pixels == nullptr) return false;
-    for (int y = 0; y < b.height; ++y) {
-        std::memcpy(rowAt(target, b.x, b.y + y), image.pixels.data() + static_cast<std::size_t>(y) * b.width,
-                    static_cast<std::size_t>(b.width) * sizeof(uint32_t));
-    }
+    image.pixels.unpack(target);
     image.lastUse = ++uses;
     return true;
 }
@@ -161,21 +154,19 @@ void ElementImages::keep(const PixelView& target, int element, uint64_t print, c
                          uint64_t beneath, std::size_t maxBytes) {
     const DeviceRect r = clippedTo(block, target.width, target.height);
     if (r.isEmpty() || target.pixels == nullptr || r.x != block.x || r.y != block.y ||
-        r.width != block.width || r.height != block.height || pixelBytes(r) > maxBytes) {
+        r.width != block.width || r.height != block.height) {
         return;
     }
-    Image image{element, print, beneath, r, ++uses, std::vector<uint32_t>(pixelBytes(r) / sizeof(uint32_t))};
-    for (int y = 0; y < r.height; ++y) {
-        std::memcpy(image.pixels.data() + static_cast<std::size_t>(y) * r.width, rowAt(target, r.x, r.y + y),
-                    static_cast<std::size_t>(r.width) * sizeof(uint32_t));
-    }
+    Image image{element, print, beneath, ++uses, PackedPixels(target, r)};
+    const std::size_t size = image.pixels.bytes();
+    if (size > maxBytes) return;
     const uint64_t key = keyOf(element, print, r, beneath);
     const auto old = images.find(key);
     if (old != images.end()) {
-        keptBytes -= pixelBytes(old->second.block);
+        keptBytes -= old->second.pixels.bytes();
         images.erase(old);
     }
-    keptBytes += pixelBytes(r);
+    keptBytes += size;
     images.emplace(key, std::move(image));
     if (keptBytes > maxBytes) shrinkTo(maxBytes - maxBytes / 4);
 }
@@ -188,7 +179,7 @@ void ElementImages::shrinkTo(std::size_t maxBytes) {
     for (const auto& [lastUse, key] : byAge) {
         if (keptBytes <= maxBytes) break;
         const auto found = images.find(key);
-        keptBytes -= pixelBytes(found->second.block);
+        keptBytes -= found->second.pixels.bytes();
         images.erase(found);
     }
 }

@@ -3,6 +3,7 @@
 // GDI+ (as under Wine) drawing a pad cell costs a millisecond, copying it a few microseconds.
 #pragma once
 
+#include "panel/PackedPixels.h"
 #include "winpanel/DeviceRect.h"
 #include "winpanel/PixelView.h"
 
@@ -79,8 +80,8 @@ public:
     // block and pixels beneath.
     bool copyKept(const PixelView& target, int element, uint64_t print, const DeviceRect& block,
                   uint64_t beneath);
-    // Keeps the block of the target as the element's image; the least recently used images go
-    // when all of them take more than maxBytes (0 keeps nothing).
+    // Keeps the block of the target, packed, as the element's image; the least recently used
+    // images go when all of them take more than maxBytes (0 keeps nothing).
     void keep(const PixelView& target, int element, uint64_t print, const DeviceRect& block,
               uint64_t beneath, std::size_t maxBytes);
     void clear();
@@ -92,9 +93,8 @@ private:
         int element = 0;
         uint64_t print = 0;
         uint64_t beneath = 0;
-        DeviceRect block;
         uint64_t lastUse = 0;
-        std::vector<uint32_t> pixels;
+        PackedPixels pixels;
     };
     static uint64_t keyOf(int element, uint64_t print, const DeviceRect& block, uint64_t beneath);
     void shrinkTo(std::size_t maxBytes);

@@ -90,7 +90,9 @@ bool DrumPanelImpl::ensureBackground(int width, int height) {
         builtWhole = !paintIncomplete && g.GetLastStatus() == Gdiplus::Ok;
         paintIncomplete = wasIncomplete || !builtWhole;
     }
-    background.reset(bitmap.release());
+    // Drawn once, copied under every dirty rectangle ever after: kept packed, the plain bitmap
+    // goes.
+    background = std::make_unique<PackedPixels>(bitmap->view(), DeviceRect{0, 0, width, height});
     // A background missing a part serves this paint only: the next one builds it again.
     backgroundSkin = builtWhole ? skin : -1;
     backgroundWidth = width;
@@ -99,12 +101,11 @@ bool DrumPanelImpl::ensureBackground(int width, int height) {
 }
 
 void DrumPanelImpl::copyBackground(const PixelView& target) {
-    const PixelView from = background->view();
     if (fullRepaint) {
-        copyPixelRect(from, target, {0, 0, from.width, from.height});
+        background->unpack(target);
         return;
     }
-    for (const LogicalRect& r : dirtyRects) copyPixelRect(from, target, toDeviceRect(r));
+    for (const LogicalRect& r : dirtyRects) background->unpack(target, toDeviceRect(r));
 }
 
 void DrumPanelImpl::restoreBackground(PaintCanvas& g, const DeviceRect& d) {
@@ -120,9 +121,8 @@ void DrumPanelImpl::restoreBackground(PaintCanvas& g, const DeviceRect& d) {
         paintIncomplete = true;
         return;
     }
-    const PixelView from = background->view();
     if (fullRepaint) {
-        copyPixelRect(from, g.pixels, d);
+        background->unpack(g.pixels, d);
         return;
     }
     for (const LogicalRect& r : dirtyRects) {
@@ -130,7 +130,7 @@ void DrumPanelImpl::restoreBackground(PaintCanvas& g, const DeviceRect& d) {
         const int left = std::max(dirty.x, d.x), top = std::max(dirty.y, d.y);
         const int right = std::min(dirty.x + dirty.width, d.x + d.width);
         const int bottom = std::min(dirty.y + dirty.height, d.y + d.height);
-        if (right > left && bottom > top) copyPixelRect(from, g.pixels, {left, top, right - left, bottom - top});
+        if (right > left && bottom > top) background->unpack(g.pixels, {left, top, right - left, bottom - top});
     }
 }
 

@@ -124,7 +124,8 @@ TEST(ElementImages, KeptPixelsComeBackOnlyForTheSameElementPrintBlockAndBeneath)
     ElementImages images;
     images.keep(target.view(), 7, 111, block, 222, 1 << 20);
     ASSERT_EQ(images.count(), 1u);
-    EXPECT_EQ(images.bytes(), 6u * 3u * 4u);
+    // Packed: each row one stretch of six different pixels after its header, and a row start.
+    EXPECT_EQ(images.bytes(), (3u * (1u + 6u) + 3u) * 4u);
 
     std::fill(target.words.begin(), target.words.end(), 0xFFABCDEF);
     EXPECT_FALSE(images.copyKept(target.view(), 8, 111, block, 222));
@@ -144,9 +145,10 @@ TEST(ElementImages, KeptPixelsComeBackOnlyForTheSameElementPrintBlockAndBeneath)
 
 TEST(ElementImages, TheLeastRecentlyUsedGoWhenTheBudgetIsExceeded) {
     Pixels target(40, 10, 0xFF000000);
-    const std::size_t oneImage = 10 * 10 * 4;
+    for (std::size_t i = 0; i < target.words.size(); ++i) target.words[i] += static_cast<uint32_t>(i);
     ElementImages images;
     const auto block = [](int n) { return DeviceRect{10 * n, 0, 10, 10}; };
+    const std::size_t oneImage = PackedPixels(target.view(), block(0)).bytes();
     for (int n = 0; n < 3; ++n) images.keep(target.view(), n, 0, block(n), 0, 3 * oneImage);
     EXPECT_EQ(images.count(), 3u);
     EXPECT_TRUE(images.copyKept(target.view(), 0, 0, block(0), 0));   // 0 is now the most recent
