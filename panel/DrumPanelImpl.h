@@ -106,7 +106,8 @@ public:
     float scale() const { return uiScale; }
     int deviceWidth() const;
     int deviceHeight() const;
-    // The window-size command: this panel's scale, kept for the next panel too.
+    // The window-size command: the choice is stored and kept for the next panel; this panel
+    // takes the largest scale up to it that its host can show.
     void setScalePercent(int percent);
     // Runs a modal window call (menu, message, dialog, drag-out). False when the host closed the
     // panel meanwhile: the caller must return at once without touching the panel, which is gone

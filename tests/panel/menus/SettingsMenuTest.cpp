@@ -83,6 +83,29 @@ TEST_F(SettingsMenu, WindowSizeResizesThisPanelAndAsksTheHost) {
     expectNoLockHeld();
 }
 
+// A host whose screen cannot show the size chosen: the panel takes the largest it can show, the
+// choice is stored all the same, and the menu's check shows the size in use.
+TEST_F(SettingsMenu, AWindowSizeTheHostCannotShowGivesTheLargestItCan) {
+    configureHost(host, HostKind::Standalone);
+    host.largestScale = 125;
+    open();
+    host.clearCalls();
+    choose(200);
+    EXPECT_FLOAT_EQ(panel->scale(), 1.25f);
+    EXPECT_EQ(window->resizes, (std::vector<std::pair<int, int>>{{1300, 885}}));
+    const auto resized = host.callsNamed("resizeEditor");
+    ASSERT_EQ(resized.size(), 1u);
+    EXPECT_EQ(resized[0].id, 1300);
+    EXPECT_EQ(resized[0].value, 885.0f);
+    EXPECT_EQ(fakePlatform().settings["Scale"], 200);
+    panel->showSettingsMenu();
+    EXPECT_TRUE(findMenuItem(lastMenu(), 125)->checked);
+    EXPECT_FALSE(findMenuItem(lastMenu(), 200)->checked);
+    host.largestScale = 200;   // a larger screen: the choice again
+    choose(200);
+    EXPECT_FLOAT_EQ(panel->scale(), 2.0f);
+}
+
 TEST_F(SettingsMenu, LookChangesThisPanelsSkinAndTheNextPanels) {
     open();
     choose(11);
