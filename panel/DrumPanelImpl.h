@@ -342,8 +342,10 @@ public:
     // keeps none).
     ElementImages elementImages;
     std::size_t keptImagePanels = 1;
-    // What the paint under way has put down, element by element.
+    // What the paint under way has put down, element by element, and the packed pixels (the
+    // background, copied images) it has laid but not yet put into the back buffer.
     PaintedLayers paintedLayers;
+    PendingUnpack pendingPixels;
     // Elements drawn through GDI+ rather than copied, since the panel opened, and the pixels of
     // their blocks: what painting costs beyond copies.
     std::size_t elementsDrawn = 0;
@@ -402,7 +404,7 @@ private:
     // Paint cycle steps.
     bool backgroundIsCurrent(int width, int height) const;
     bool ensureBackground(int width, int height);
-    void copyBackground(const PixelView& target);
+    void startBackground(const PixelView& target);
     void clipToDirtyArea(Gdiplus::Graphics& g);
     void paintElements(PaintCanvas& g, const PixelView& target);
     // Draws one element, or copies its kept image when its print and the pixels beneath match.

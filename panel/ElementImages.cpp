@@ -133,20 +133,26 @@ uint64_t ElementImages::keyOf(int element, uint64_t print, const DeviceRect& blo
     return mix(h, static_cast<uint64_t>(static_cast<uint32_t>(block.width)) << 32 | static_cast<uint32_t>(block.height));
 }
 
-bool ElementImages::copyKept(const PixelView& target, int element, uint64_t print, const DeviceRect& block,
-                             uint64_t beneath) {
+const PackedPixels* ElementImages::kept(int element, uint64_t print, const DeviceRect& block, uint64_t beneath) {
     const auto found = images.find(keyOf(element, print, block, beneath));
-    if (found == images.end()) return false;
+    if (found == images.end()) return nullptr;
     Image& image = found->second;
     const DeviceRect& b = image.pixels.rect();
     if (image.element != element || image.print != print || image.beneath != beneath || b.x != block.x ||
         b.y != block.y || b.width != block.width || b.height != block.height) {
-        return false;
+        return nullptr;
     }
-    const DeviceRect r = clippedTo(b, target.width, target.height);
-    if (r.width != b.width || r.height != b.height || target.pixels == nullptr) return false;
-    image.pixels.unpack(target);
     image.lastUse = ++uses;
+    return &image.pixels;
+}
+
+bool ElementImages::copyKept(const PixelView& target, int element, uint64_t print, const DeviceRect& block,
+                             uint64_t beneath) {
+    const DeviceRect r = clippedTo(block, target.width, target.height);
+    if (r.width != block.width || r.height != block.height || target.pixels == nullptr) return false;
+    const PackedPixels* image = kept(element, print, block, beneath);
+    if (image == nullptr) return false;
+    image->unpack(target);
     return true;
 }
 

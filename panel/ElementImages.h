@@ -80,6 +80,9 @@ public:
     // block and pixels beneath.
     bool copyKept(const PixelView& target, int element, uint64_t print, const DeviceRect& block,
                   uint64_t beneath);
+    // The same image, to be put in place later (before the next keep or clear, which may let it
+    // go); null when none is kept.
+    const PackedPixels* kept(int element, uint64_t print, const DeviceRect& block, uint64_t beneath);
     // Keeps the block of the target, packed, as the element's image; the least recently used
     // images go when all of them take more than maxBytes (0 keeps nothing).
     void keep(const PixelView& target, int element, uint64_t print, const DeviceRect& block,

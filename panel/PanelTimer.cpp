@@ -71,8 +71,11 @@ bool DrumPanelImpl::needsPaint(const LogicalRect& r) const {
     // a pixel beyond its rectangle: at a fractional scale a neighbour's edge can fall into a pixel
     // the dirty area takes, and the neighbour must then be drawn again there.
     const LogicalRect inked = r.grown(kOutlineReach);
-    return std::any_of(dirtyRects.begin(), dirtyRects.end(),
-                       [&](const LogicalRect& d) { return overlaps(inked, snapToDevice(d)); });
+    // Snapping reaches less than a device pixel, so less than a logical one, beyond d: the cheap
+    // test first.
+    return std::any_of(dirtyRects.begin(), dirtyRects.end(), [&](const LogicalRect& d) {
+        return overlaps(inked, d.grown(1.0f)) && overlaps(inked, snapToDevice(d));
+    });
 }
 
 void DrumPanelImpl::requestFullRepaint() {

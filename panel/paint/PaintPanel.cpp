@@ -100,12 +100,16 @@ bool DrumPanelImpl::ensureBackground(int width, int height) {
     return true;
 }
 
-void DrumPanelImpl::copyBackground(const PixelView& target) {
+// The background under the dirty area is laid first; it and the images copied over it are put
+// into the pixels only where an element draws or reads them, so what a copied image covers is
+// never unpacked beneath it.
+void DrumPanelImpl::startBackground(const PixelView& target) {
+    pendingPixels.start(target);
     if (fullRepaint) {
-        background->unpack(target);
+        pendingPixels.lay(background.get(), {0, 0, target.width, target.height});
         return;
     }
-    for (const LogicalRect& r : dirtyRects) background->unpack(target, toDeviceRect(r));
+    for (const LogicalRect& r : dirtyRects) pendingPixels.lay(background.get(), toDeviceRect(r));
 }
 
 void DrumPanelImpl::restoreBackground(PaintCanvas& g, const DeviceRect& d) {
@@ -160,6 +164,7 @@ void DrumPanelImpl::paintElement(PaintCanvas& g, const PixelView& target, int el
     const std::size_t maxBytes = keptImagePanels * static_cast<std::size_t>(deviceWidth()) *
                                  static_cast<std::size_t>(deviceHeight()) * sizeof(uint32_t);
     if (maxBytes == 0 || target.pixels == nullptr) {
+        pendingPixels.unpackUnder({0, 0, target.width, target.height});
         paint();
         return;
     }
@@ -169,24 +174,27 @@ void DrumPanelImpl::paintElement(PaintCanvas& g, const PixelView& target, int el
     const int width = std::min(target.width, deviceWidth()), height = std::min(target.height, deviceHeight());
     const DeviceRect block = print.block(width, height);
     if (!print.canBeKept() || !isFreshlyPainted(block)) {
+        const DeviceRect inked = print.describes() ? block : DeviceRect{0, 0, width, height};
+        pendingPixels.unpackUnder(inked);
         paint();
         countDrawn(block);
-        if (!print.canBeKept()) {
-            paintedLayers.addUnknown(print.describes() ? block : DeviceRect{0, 0, width, height});
-        } else {
-            paintedLayers.addUnknown(block);
-        }
+        paintedLayers.addUnknown(inked);
         return;
     }
     // What lies beneath is named by the layers this paint put there; only when one of them is
     // unknown are the pixels read (GDI+ draws into a bitmap at once, so without a Flush per
     // element, which costs most of a millisecond under Wine; paintPanel flushes once first).
     uint64_t beneath = 0;
-    if (!paintedLayers.beneath(block, beneath)) beneath = hashPixelRect(target, block);
-    if (elementImages.copyKept(target, element, print.hash(), block, beneath)) {
+    if (!paintedLayers.beneath(block, beneath)) {
+        pendingPixels.unpackUnder(block);
+        beneath = hashPixelRect(target, block);
+    }
+    if (const PackedPixels* image = elementImages.kept(element, print.hash(), block, beneath)) {
+        pendingPixels.lay(image, block);
         paintedLayers.addKnown(element, print.hash(), block, beneath);
         return;
     }
+    pendingPixels.unpackUnder(block);
     const bool wasIncomplete = paintIncomplete;
     paintIncomplete = false;
     {
@@ -202,6 +210,7 @@ void DrumPanelImpl::paintElement(PaintCanvas& g, const PixelView& target, int el
     // Other threads change the kit and the play position meanwhile: the pixels are kept, and
     // named by the print, only when the element would still be drawn as the print says.
     if (!failed && printOf(g, paint) == print.hash()) {
+        pendingPixels.unpackRest();   // keeping may let go of images laid but not yet put in
         elementImages.keep(target, element, print.hash(), block, beneath, maxBytes);
         paintedLayers.addKnown(element, print.hash(), block, beneath);
     } else {
@@ -260,8 +269,9 @@ DeviceRect DrumPanelImpl::paintPanel(const PaintSurface& surface, bool full) {
     g.Flush(Gdiplus::FlushIntentionSync);   // their drawing is in the pixels before these are copied
 
     if (ensureBackground(width, height)) {
-        copyBackground(surface.pixels);
+        startBackground(surface.pixels);
     } else {
+        pendingPixels.start(surface.pixels);
         paintIncomplete = true;
     }
     setLogicalDrawing(g, uiScale);
@@ -269,6 +279,7 @@ DeviceRect DrumPanelImpl::paintPanel(const PaintSurface& surface, bool full) {
     PaintCanvas canvas{g, uiScale, nullptr, surface.pixels};
     paintedLayers.clear();
     paintElements(canvas, surface.pixels);
+    pendingPixels.unpackRest();
     g.ResetClip();
     if (g.GetLastStatus() != Gdiplus::Ok) paintIncomplete = true;
 

@@ -2,7 +2,7 @@
 // would: finds its window, sends keys and mouse clicks, minimises and closes it; also writes and
 // reads state files with the program's engine.
 //   app_driver wait MS | client | client-on-screen | count | iconic | foreground | minimize
-//   app_driver key SCAN | click PAD | settings-menu PERCENT | close MS
+//   app_driver key SCAN | click PAD | settings-menu PERCENT | ui-cpu | close MS
 //   app_driver write-state PATH KIT GROOVE-ROW FX | read-state PATH | setting NAME | set-setting NAME VALUE
 #include "engine/BuiltinKits.h"
 #include "engine/DrumEngine.h"
@@ -171,6 +171,16 @@ int main(int argc, char** argv) {
         MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&r), 2);
         std::printf("%ld %ld %ld %ld %d %d\n", r.left, r.top, r.right, r.bottom, GetSystemMetrics(SM_CXSCREEN),
                     GetSystemMetrics(SM_CYSCREEN));
+    } else if (command == "ui-cpu") {
+        // The CPU time the program's UI thread has taken so far and the time now, both in ms.
+        HANDLE thread = OpenThread(THREAD_QUERY_LIMITED_INFORMATION, FALSE, GetWindowThreadProcessId(window, nullptr));
+        FILETIME created, exited, kernel, user;
+        if (thread == nullptr || !GetThreadTimes(thread, &created, &exited, &kernel, &user)) return fail("no UI thread");
+        CloseHandle(thread);
+        const auto ms = [](const FILETIME& t) {
+            return static_cast<double>((static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 1e4;
+        };
+        std::printf("%.1f %llu\n", ms(kernel) + ms(user), static_cast<unsigned long long>(GetTickCount64()));
     } else if (command == "settings-menu") {
         if (!openSettingsMenu(window, arg)) return fail("no panel window");
     } else if (command == "iconic") {

@@ -124,8 +124,9 @@ TEST(ElementImages, KeptPixelsComeBackOnlyForTheSameElementPrintBlockAndBeneath)
     ElementImages images;
     images.keep(target.view(), 7, 111, block, 222, 1 << 20);
     ASSERT_EQ(images.count(), 1u);
-    // Packed: each row one stretch of six different pixels after its header, and a row start.
-    EXPECT_EQ(images.bytes(), (3u * (1u + 6u) + 3u) * 4u);
+    // Packed: each row one stretch of six different pixels after its header, and where the row
+    // starts (two words).
+    EXPECT_EQ(images.bytes(), 3u * (1u + 6u + 2u) * 4u);
 
     std::fill(target.words.begin(), target.words.end(), 0xFFABCDEF);
     EXPECT_FALSE(images.copyKept(target.view(), 8, 111, block, 222));

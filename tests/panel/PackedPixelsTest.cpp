@@ -67,21 +67,75 @@ TEST(PackedPixels, ComeBackExactlyWholeOrInPart) {
     }
 }
 
+// Rows wider than the stretch between marks are decoded from the mark before a part.
+TEST(PackedPixels, PartsFarRightInWideRowsComeBackExactly) {
+    Pixels source = panelLike(900, 70);
+    const PackedPixels packed(source.view(), {5, 0, 890, 70});
+    const DeviceRect parts[] = {{255, 3, 4, 60}, {261, 50, 300, 15}, {511, 0, 3, 70}, {700, 45, 200, 25}};
+    for (const DeviceRect& part : parts) {
+        Pixels into(900, 70, 0xFFABCDEF);
+        packed.unpack(into.view(), part);
+        for (int y = 0; y < 70; ++y) {
+            for (int x = 0; x < 900; ++x) {
+                const bool inside = x >= std::max(part.x, 5) && x < std::min(part.x + part.width, 895) &&
+                                    y >= part.y && y < part.y + part.height;
+                ASSERT_EQ(into.at(x, y), inside ? source.at(x, y) : 0xFFABCDEFu) << part.x << ": " << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST(PackedPixels, TakeRoomByWhatTheyShow) {
     Pixels flat(200, 100, 0xFF26292B);
     for (int y = 0; y < 100; ++y) {
         for (int x = 0; x < 200; ++x) flat.at(x, y) += static_cast<uint32_t>(y);
     }
     const std::size_t plain = 200u * 100u * 4u;
-    // A gradient constant along its rows: one run a row.
-    EXPECT_EQ(PackedPixels(flat.view(), {0, 0, 200, 100}).bytes(), 100u * 3u * 4u);
+    // A gradient constant along its rows: one run a row, and where each row starts.
+    EXPECT_EQ(PackedPixels(flat.view(), {0, 0, 200, 100}).bytes(), 100u * (2u + 2u) * 4u);
     Pixels noisy(200, 100, 0);
     uint32_t noise = 1;
     for (uint32_t& w : noisy.words) w = noise = noise * 1664525u + 1013904223u;
-    // Noise: its pixels, one stretch header and one row start a row.
-    EXPECT_EQ(PackedPixels(noisy.view(), {0, 0, 200, 100}).bytes(), plain + 100u * 2u * 4u);
+    // Noise: its pixels, and a stretch header and where the row starts, a row.
+    EXPECT_EQ(PackedPixels(noisy.view(), {0, 0, 200, 100}).bytes(), plain + 100u * (1u + 2u) * 4u);
     EXPECT_EQ(PackedPixels(noisy.view(), {300, 0, 10, 10}).bytes(), 0u) << "outside: nothing";
     EXPECT_TRUE(PackedPixels(PixelView{}, {0, 0, 10, 10}).rect().isEmpty());
+}
+
+// Layers laid over a target come out as if each had been unpacked when laid: what a later layer
+// covered never shows, and what was read or drawn on in between kept what lay there then.
+TEST(PendingUnpack, PutsInWhatShowsAsIfUnpackedInOrder) {
+    Pixels background = panelLike(80, 60);
+    Pixels imageSource(80, 60, 0);
+    for (std::size_t i = 0; i < imageSource.words.size(); ++i) imageSource.words[i] = 0xFF000000u + static_cast<uint32_t>(i % 7);
+    const PackedPixels packedBackground(background.view(), {0, 0, 80, 60});
+    const PackedPixels image(imageSource.view(), {20, 10, 30, 30});
+
+    Pixels pending(80, 60, 0xFFABCDEF), model(80, 60, 0xFFABCDEF);
+    PendingUnpack layers;
+    layers.start(pending.view());
+    const DeviceRect dirty[] = {{5, 5, 40, 40}, {30, 30, 45, 25}};
+    for (const DeviceRect& d : dirty) {
+        layers.lay(&packedBackground, d);
+        packedBackground.unpack(model.view(), d);
+    }
+    // A drawing on {8, 8, 6, 6} reads what lies there and writes over it.
+    layers.unpackUnder({8, 8, 6, 6});
+    for (int y = 8; y < 14; ++y) {
+        for (int x = 8; x < 14; ++x) {
+            ASSERT_EQ(pending.at(x, y), model.at(x, y));
+            pending.at(x, y) = model.at(x, y) = 0xFF00FF00u;
+        }
+    }
+    layers.lay(&image, {20, 10, 30, 30});
+    image.unpack(model.view(), {20, 10, 30, 30});
+    layers.dropUnder({40, 20, 5, 5});   // an element about to replace these pixels
+    for (int y = 20; y < 25; ++y) {
+        for (int x = 40; x < 45; ++x) pending.at(x, y) = model.at(x, y) = 0xFF0000FFu;
+    }
+    layers.unpackRest();
+    EXPECT_TRUE(layers.empty());
+    EXPECT_EQ(pending.words, model.words);
 }
 
 // The budget counts packed bytes: a panel's worth of mostly flat images fits in a fraction of it.
