@@ -143,6 +143,7 @@ WinPanel::~WinPanel() {
 }
 
 void WinPanel::invalidateAll() {
+    pendingRects.clear();   // the paint message for the whole window brings them too
     if (hwnd != nullptr) InvalidateRect(hwnd, nullptr, FALSE);
 }
 
