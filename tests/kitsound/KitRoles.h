@@ -89,10 +89,23 @@ inline std::string sampleStem(const std::string& fileName) {
     return stem;
 }
 
+inline const RecordedRole* recordedRoleNamed(const char* name) {
+    for (const RecordedRole& role : kRecordedRoles) {
+        if (std::strcmp(role.name, name) == 0) return &role;
+    }
+    return nullptr;
+}
+
+// Whether a recorded sample plays a role. A stem may serve more than one role: a pedal hat
+// recording is one of the closed hat's sounds and the pedal hat's own.
+inline bool samplePlaysRole(const std::string& fileName, const RecordedRole& role) {
+    return listed(role.sampleStems, sampleStem(fileName));
+}
+
+// The first role a recorded sample plays; -1 when none.
 inline int roleOfSample(const std::string& fileName) {
-    const std::string stem = sampleStem(fileName);
     for (int r = 0; r < kRecordedRoleCount; ++r) {
-        if (listed(kRecordedRoles[r].sampleStems, stem)) return r;
+        if (samplePlaysRole(fileName, kRecordedRoles[r])) return r;
     }
     return -1;
 }
