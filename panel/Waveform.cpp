@@ -30,13 +30,15 @@ WaveformSource WaveformSource::of(const DrumKit& kit, int pad) {
     std::copy(kit.master, kit.master + MasterRow::Count, source.master);
     source.aggro = kit.aggro;
     source.fxState = kit.fxStateIndex();
+    source.fxGainDb = kit.fxStates[source.fxState].gain;
     return source;
 }
 
 bool WaveformSource::sameAs(const WaveformSource& other) const {
     return pad == other.pad && std::memcmp(&sound, &other.sound, sizeof sound) == 0 &&
            std::memcmp(master, other.master, sizeof master) == 0 &&
-           std::memcmp(&aggro, &other.aggro, sizeof aggro) == 0 && fxState == other.fxState;
+           std::memcmp(&aggro, &other.aggro, sizeof aggro) == 0 && fxState == other.fxState &&
+           std::memcmp(&fxGainDb, &other.fxGainDb, sizeof fxGainDb) == 0;
 }
 
 void DrumPanelImpl::renderWaveform() {
