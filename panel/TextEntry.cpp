@@ -6,6 +6,7 @@
 #include "engine/KitCopy.h"
 #include "library/FileNames.h"
 #include "library/SoundFile.h"
+#include "panel/menus/MenuBuild.h"
 #include "panel/Utf8Text.h"
 #include "winpanel/ShellFolders.h"
 
@@ -145,7 +146,7 @@ void DrumPanelImpl::saveKitAs(const std::string& text) {
         engine->kit.category = 2;
         copyKitRelaxed(copy, engine->kit);
     }
-    libraryCategory = category;
+    libraryCategory = storedCategory(category);
     if (!saveIntoLibrary(copy, category)) {
         if (!tell(L"The kit could not be saved in Documents/Tumbrello/Kits.")) return;
     }
@@ -199,7 +200,7 @@ void DrumPanelImpl::makeCategory(const std::string& text) {
             std::lock_guard<std::mutex> hold(engine->lock);
             engine->kit.category = 2;
         }
-        libraryCategory = category;
+        libraryCategory = storedCategory(category);
     }
     onKitChanged();
 }
