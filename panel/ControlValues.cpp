@@ -4,6 +4,7 @@
 
 #include "engine/DrumEngine.h"
 #include "engine/HostParams.h"
+#include "panel/PaintGeometry.h"
 #include "panel/Utf8Text.h"
 #include "winpanel/SystemInfo.h"
 
@@ -148,6 +149,10 @@ std::wstring DrumPanelImpl::noteName(int note) const {
     const int pitchClass = ((note % 12) + 12) % 12;
     const int octave = (note - pitchClass) / 12 - (host->hasMixerTracks() ? 0 : 2);
     return withNumber(kNames[pitchClass], octave);
+}
+
+std::wstring DrumPanelImpl::padNoteName(int pad) const {
+    return noteName(truncatedValue(engine->kit.pads[pad].values[PadRow::Note]));
 }
 
 std::wstring DrumPanelImpl::controlValueText(int control) {

@@ -5,6 +5,7 @@
 #include "engine/ParamInfo.h"
 #include "panel/DrumHost.h"
 #include "panel/ElementImages.h"
+#include "panel/HintText.h"
 #include "panel/DrumPanel.h"
 #include "panel/PanelControl.h"
 #include "panel/PanelGeometry.h"
@@ -147,6 +148,8 @@ public:
     float getControlDefault(int control) const;
     std::wstring controlValueText(int control);
     std::wstring noteName(int note) const;
+    // The name of the note the pad plays, as its cell shows it.
+    std::wstring padNoteName(int pad) const;
     std::wstring getControlLabel(int control) const;
     void setPadNotes(int base);
     void setGroove(int grooveId);
@@ -203,6 +206,8 @@ public:
                                   Gdiplus::StringFormat* format);
     bool cutInk(const Gdiplus::Rect& area, TextImage& image);
     Gdiplus::StringFormat* stringFormat(int alignment);
+    // Widths of texts in the panel's font of a style at any size, as drawText draws them.
+    SizedTextWidthFn panelTextWidth(PaintCanvas& g, int style);
     void drawText(PaintCanvas& g, const std::wstring& text, const LogicalRect& r, float size,
                   uint32_t argb, int align, int style);
     void paintBackground(PaintCanvas& g, const SkinColors& c);

@@ -126,7 +126,7 @@ void DrumPanelImpl::paintPadLabels(PaintCanvas& g, int cell) {
 
     const bool muted = pad.values[PadRow::Mute] > 0.5f;
     const std::wstring status =
-        noteName(truncatedValue(pad.values[PadRow::Note])) +
+        padNoteName(p) +
         padStatusText(truncatedValue(pad.values[PadRow::Output]), host->hasMixerTracks(), muted,
                       pad.values[PadRow::Solo] > 0.5f);
     drawText(g, status, {x + 6, y + 89, 96, 14}, 11, muted ? c.accent : c.textDim, TextAlign::Far,

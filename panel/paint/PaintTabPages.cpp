@@ -210,14 +210,11 @@ void DrumPanelImpl::paintHoverText(PaintCanvas& g) {
     const LogicalRect& r = buttonRects[Button::HintBox];
     if (!needsPaint(r)) return;
     const SkinColors& c = skinColors();
-    Gdiplus::Font* heading = cachedFont(kHintHeadingSize, TextStyle::Regular);
-    Gdiplus::Font* detail = cachedFont(kHintDetailSize, TextStyle::Regular);
-    if (!heading || !detail) return;
-    // Lines too wide for the box end with an ellipsis, measured with the fonts they are drawn in.
-    const HintLines lines = fitHintLines(getHoverText(), kHintLineWidth, gdiplusTextWidth(g.graphics, *heading),
-                                         gdiplusTextWidth(g.graphics, *detail));
-    drawText(g, lines.heading, {r.x + 2, r.y + 6, r.width, 20}, kHintHeadingSize, c.text, TextAlign::Near,
+    // Lines too wide for the box are drawn smaller, then cut, measured with the fonts they are
+    // drawn in.
+    const HintLines lines = fitHintLines(getHoverText(), kHintLineWidth, panelTextWidth(g, TextStyle::Regular));
+    drawText(g, lines.heading.text, {r.x + 2, r.y + 6, r.width, 20}, lines.heading.size, c.text, TextAlign::Near,
              TextStyle::Regular);
-    drawText(g, lines.detail, {r.x + 2, r.y + 28, r.width, 20}, kHintDetailSize, c.textDim, TextAlign::Near,
-             TextStyle::Regular);
+    drawText(g, lines.detail.text, {r.x + 2, r.y + 28, r.width, 20}, lines.detail.size, c.textDim,
+             TextAlign::Near, TextStyle::Regular);
 }

@@ -1,10 +1,12 @@
 // Text: one font family per panel, fonts cached by size and style, one format per alignment.
 #include "panel/DrumPanelImpl.h"
 #include "panel/paint/PaintPrimitives.h"
+#include "panel/paint/TextMeasure.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -272,4 +274,11 @@ void DrumPanelImpl::drawText(PaintCanvas& g, const std::wstring& text, const Log
     }
     Gdiplus::SolidBrush brush(argbColor(argb));
     g.graphics.DrawString(text.c_str(), static_cast<INT>(text.size()), font, toRectF(r), format, &brush);
+}
+
+SizedTextWidthFn DrumPanelImpl::panelTextWidth(PaintCanvas& g, int style) {
+    return [this, &g, style](std::wstring_view text, float size) {
+        Gdiplus::Font* font = cachedFont(size, style);
+        return font ? measureTextWidth(g.graphics, *font, text) : std::numeric_limits<float>::infinity();
+    };
 }
