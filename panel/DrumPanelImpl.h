@@ -6,6 +6,7 @@
 #include "panel/DrumHost.h"
 #include "panel/ElementImages.h"
 #include "panel/HintText.h"
+#include "panel/LiveKit.h"
 #include "panel/DrumPanel.h"
 #include "panel/PanelControl.h"
 #include "panel/PanelGeometry.h"
@@ -140,7 +141,12 @@ public:
     float toLogical(float device) const { return device / uiScale; }
 
     // --- Control values ----------------------------------------------------------------------
-    float* getControlValuePtr(int control);
+    // The live kit, the panel's only way to its floats.
+    LiveKit liveKit() const;
+    // A copy of the engine's kit, taken under the engine lock.
+    DrumKit copyEngineKit();
+    // The kit float a control shows and edits.
+    KitFloat getControlValuePtr(int control);
     int getControlHostParam(int control) const;
     void setControlValue(int control, float plain);
     void setControlNormalized(int control, float normalized);
@@ -386,8 +392,6 @@ private:
     // Shows a fixed sentence; false when the host closed the panel meanwhile.
     bool tell(const wchar_t* sentence);
 
-    // A copy of the engine's kit, taken under the engine lock.
-    DrumKit copyEngineKit();
     // Paint cycle steps.
     bool backgroundIsCurrent(int width, int height) const;
     bool ensureBackground(int width, int height);
@@ -420,5 +424,6 @@ private:
 // The undo check's image of a kit: the kit binary, then AGGRO and the selected FX state.
 std::vector<uint8_t> kitUndoImage(const DrumKit& kit);
 
-// Lock-free reads of a control's kit float for display and for the value cache.
-float readControlValue(const DrumKit& kit, const PanelControl& control, int pad, int layer);
+// The kit float a control of the pad and layer shows: lock-free reads for display and for the
+// value cache.
+KitFloat controlValueOf(const LiveKit& kit, const PanelControl& control, int pad, int layer);

@@ -3,7 +3,6 @@
 #include "panel/DrumPanelImpl.h"
 
 #include "engine/DrumEngine.h"
-#include "engine/KitCopy.h"
 #include "library/FileNames.h"
 #include "library/SoundFile.h"
 #include "panel/menus/MenuBuild.h"
@@ -56,15 +55,6 @@ bool readTypedValue(const ParamInfo& info, const std::string& text, float& out) 
     if (!info.parseValue(text.c_str(), &value) || !std::isfinite(value)) return false;
     out = value;
     return true;
-}
-
-// Hosts store single floats without the lock: each is moved whole.
-void copyPadRelaxed(DrumPad& to, const DrumPad& from) {
-    std::memcpy(to.name, from.name, sizeof to.name);
-    copyRelaxed(to.values, from.values, PadRow::Count);
-    for (int l = 0; l < kLayersPerPad; ++l) {
-        copyRelaxed(to.layers[l].values, from.layers[l].values, LayerRow::Count);
-    }
 }
 
 std::string trimmedTrailingSpaces(std::string text) {
@@ -124,9 +114,9 @@ void DrumPanelImpl::commitTextEdit(bool commit) {
 void DrumPanelImpl::renamePad(const std::string& text) {
     {
         std::lock_guard<std::mutex> hold(engine->lock);
-        DrumPad& pad = engine->kit.pads[selectedPad];
-        if (pad.isEmpty() && !text.empty()) pad.layers[0] = DrumLayer();
-        storeName(pad.name, text);
+        const LiveKit kit = liveKit();
+        if (kit.padIsEmpty(selectedPad) && !text.empty()) kit.setLayer(selectedPad, 0, DrumLayer());
+        kit.setPadName(selectedPad, text);
     }
     onKitChanged();
 }
@@ -142,9 +132,10 @@ void DrumPanelImpl::saveKitAs(const std::string& text) {
     DrumKit copy;
     {
         std::lock_guard<std::mutex> hold(engine->lock);
-        storeName(engine->kit.name, name);
-        engine->kit.category = 2;
-        copyKitRelaxed(copy, engine->kit);
+        const LiveKit kit = liveKit();
+        kit.setName(name);
+        kit.setCategory(2);
+        kit.copyTo(copy);
     }
     libraryCategory = storedCategory(category);
     if (!saveIntoLibrary(copy, category)) {
@@ -185,11 +176,7 @@ void DrumPanelImpl::makeCategory(const std::string& text) {
     splitCategoryAndName(text + "/x", category, unusedName);
     bool saved = false;
     if (!category.empty()) {
-        DrumKit copy;
-        {
-            std::lock_guard<std::mutex> hold(engine->lock);
-            copyKitRelaxed(copy, engine->kit);
-        }
+        DrumKit copy = copyEngineKit();
         copy.category = 2;
         saved = saveIntoLibrary(copy, category);
     }
@@ -198,7 +185,7 @@ void DrumPanelImpl::makeCategory(const std::string& text) {
     } else {
         {
             std::lock_guard<std::mutex> hold(engine->lock);
-            engine->kit.category = 2;
+            liveKit().setCategory(2);
         }
         libraryCategory = storedCategory(category);
     }
@@ -213,7 +200,7 @@ void DrumPanelImpl::saveSoundAs(const std::string& text) {
         DrumPad sound;
         {
             std::lock_guard<std::mutex> hold(engine->lock);
-            copyPadRelaxed(sound, engine->kit.pads[selectedPad]);
+            sound = liveKit().pad(selectedPad);
         }
         storeName(sound.name, name);
         std::string path = soundsFolder();

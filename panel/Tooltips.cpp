@@ -193,8 +193,7 @@ std::wstring DrumPanelImpl::getControlDescription(int control) {
     case ControlKind::AllLayers: return quickLayerDescription(c.row);
     case ControlKind::Layer:
         if (c.row == LayerRow::Char || c.row == LayerRow::Spread) {
-            const float model =
-                engine->kit.pads[selectedPad].layers[selectedLayer].values[LayerRow::Model];
+            const float model = liveKit().layerValue(selectedPad, selectedLayer, LayerRow::Model).load();
             return kModelDescriptions[modelIndex(model)][c.row == LayerRow::Spread ? 1 : 0];
         }
         return kLayerDescriptions[c.row];

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 
 std::vector<float> waveformPairs(const std::vector<float>& interleaved) {
     const std::size_t frames = interleaved.size() / 2;
@@ -43,17 +42,13 @@ bool WaveformSource::sameAs(const WaveformSource& other) const {
 
 void DrumPanelImpl::renderWaveform() {
     waveformDue = false;
-    if (engine->kit.pads[selectedPad].isEmpty()) {
+    if (liveKit().padIsEmpty(selectedPad)) {
         if (!waveform.empty() || waveformSource.pad >= 0) addDirtyRect(waveformRect);
         waveform.clear();
         waveformSource = {};
         return;
     }
-    auto copy = std::make_unique<DrumKit>();
-    {
-        std::lock_guard<std::mutex> hold(engine->lock);
-        *copy = engine->kit;
-    }
+    const auto copy = std::make_unique<DrumKit>(copyEngineKit());
     const WaveformSource source = WaveformSource::of(*copy, selectedPad);
     if (!waveform.empty() && source.sameAs(waveformSource)) return;   // the trace still holds
     addDirtyRect(waveformRect);

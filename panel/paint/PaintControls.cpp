@@ -39,7 +39,7 @@ void DrumPanelImpl::paintControl(PaintCanvas& g, int control) {
     if (!needsPaint(pc.cell)) return;
     const SkinColors& c = skinColors();
     const ParamInfo& info = getControlParamInfo(control);
-    const float value = *getControlValuePtr(control);
+    const float value = getControlValuePtr(control).load();
     if (static_cast<std::size_t>(control) < valueCache.size()) valueCache[control] = value;
     const float n = info.toNormalized(value);
     const bool hovered = hoverId == control || dragControl == control;

@@ -68,7 +68,7 @@ void DrumPanelImpl::paintPadFace(PaintCanvas& g, int cell) {
 void DrumPanelImpl::paintPadIcon(PaintCanvas& g, int cell) {
     const LogicalRect r = padCellRect(cell);
     const int p = kCellsPerBank * bank + cell;
-    const DrumPad& pad = engine->kit.pads[p];
+    const DrumPad pad = liveKit().pad(p);
     if (!needsPaint(r) || pad.isEmpty()) return;
     const SkinColors& c = skinColors();
     const IconPlacement at = placeIcon(pad, r, padFlash[p], hoverId == ElementId::FirstPadCell + cell, c);
@@ -95,7 +95,7 @@ void DrumPanelImpl::paintPadLabels(PaintCanvas& g, int cell) {
     if (!needsPaint(r)) return;
     const SkinColors& c = skinColors();
     const int p = kCellsPerBank * bank + cell;
-    const DrumPad& pad = engine->kit.pads[p];
+    const DrumPad pad = liveKit().pad(p);
     const bool hovered = hoverId == ElementId::FirstPadCell + cell;
     const float x = r.x, y = r.y;
 
