@@ -6,6 +6,7 @@
 #include "library/FileNames.h"
 #include "library/SoundFile.h"
 #include "panel/menus/MenuBuild.h"
+#include "panel/PageGeometry.h"
 #include "panel/Utf8Text.h"
 #include "winpanel/ShellFolders.h"
 
@@ -85,9 +86,7 @@ void DrumPanelImpl::beginValueEntry(int control) {
     const PanelControl& c = controls[control];
     if (c.style == ControlStyle::Toggle || getControlParamInfo(control).steps >= 1) return;
     valueEntryControl = control;
-    const LogicalRect box = c.style == ControlStyle::VelocityBox
-                                ? c.rect
-                                : LogicalRect{c.rect.x - 10, c.rect.y + 90, c.rect.width + 20, 30};
+    const LogicalRect box = c.style == ControlStyle::VelocityBox ? c.rect : valueEntryStrip(c.rect);
     beginTextEntry(TextEntryMode::TypedValue, controlValueText(control), box);
 }
 

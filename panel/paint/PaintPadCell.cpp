@@ -129,6 +129,8 @@ void DrumPanelImpl::paintPadLabels(PaintCanvas& g, int cell) {
         padNoteName(p) +
         padStatusText(truncatedValue(pad.values[PadRow::Output]), host->hasMixerTracks(), muted,
                       pad.values[PadRow::Solo] > 0.5f);
+    const LogicalRect plate = padStatusPlate(at.icon, r, status);
+    if (plate.width > 0) fillRoundRect(g, plate, withAlpha(c.boxFill, 0xD8), 0, 4);
     drawText(g, status, {x + 6, y + 89, 96, 14}, 11, muted ? c.accent : c.textDim, TextAlign::Far,
              TextStyle::Regular);
 }

@@ -1,6 +1,8 @@
 // Texts fitted into their boxes, painted under the real GDI+: hint lines, pad names and labels,
 // captions and the value box; PNG artifacts for people to look at.
 #include "engine/BuiltinKits.h"
+#include "panel/PaintGeometry.h"
+#include "panel/Skins.h"
 #include "panel/Utf8Text.h"
 #include "tests/panel/support/FakeDrumHost.h"
 #include "tests/panel/support/FakePanelWindow.h"
@@ -137,15 +139,49 @@ TEST_F(TextFitRender, HintBoxesOfLongTexts) {
     }
 }
 
+int distance(uint32_t a, uint32_t b) {
+    int d = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        d = std::max(d, std::abs(static_cast<int>(a >> shift & 0xFF) - static_cast<int>(b >> shift & 0xFF)));
+    }
+    return d;
+}
+
+// Pad labels on plates where icons reach under them, and captions clear of the controls box's
+// edge; the value boxes of the edge columns are printed for the PNGs.
 TEST_F(TextFitRender, PadCellsAndCaptions) {
     open(HostKind::Standalone);
+    const SkinColors& c = getSkinColors(0);
     save("cells-bank-a");
+    panel->requestFullRepaint();
+    const PanelImage cells = renderPanel(*panel);
+    // The Crash (A14, C#4): just left of its note, the plate instead of the icon's white.
+    const LogicalRect crash = padCellRect(13);
+    const float noteLeft = crash.x + 102 - 11 * estimateTextWidth(L"C#4");
+    EXPECT_GT(distance(cells.at(static_cast<int>(noteLeft - 2), static_cast<int>(crash.y + 96)), c.iconBase), 120);
     panel->bank = 1;
     save("cells-bank-b");
     panel->bank = 0;
+
     panel->tab = Tab::Master;
     panel->buildLayout();
     save("master-tab");
+    panel->requestFullRepaint();
+    const PanelImage master = renderPanel(*panel);
+    int inked = 0;
+    for (int x = 493; x < 500; ++x) {
+        for (int y = 446; y < 464; ++y) inked += distance(master.at(x, y), c.boxFill) > 24;
+    }
+    EXPECT_EQ(inked, 0);   // "Compressor" keeps 8 px from the box's edge
+    for (int row : {MasterRow::Compressor, MasterRow::Volume}) {
+        for (std::size_t i = 0; i < panel->controls.size(); ++i) {
+            if (panel->controls[i].row != row) continue;
+            panel->beginValueEntry(static_cast<int>(i));
+            const DeviceRect b = lastFakeWindow()->textBoxRect;
+            std::printf("value box of master row %d: %d %d %d %d\n", row, b.x, b.y, b.width, b.height);
+            panel->commitTextEdit(false);
+        }
+    }
 }
 
 }  // namespace
