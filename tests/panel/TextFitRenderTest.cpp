@@ -139,6 +139,16 @@ TEST_F(TextFitRender, HintBoxesOfLongTexts) {
     }
 }
 
+bool insideOutline(const std::vector<OutlinePoint>& outline, float x, float y) {
+    bool inside = false;
+    for (std::size_t i = 0, j = outline.size() - 1; i < outline.size(); j = i++) {
+        const OutlinePoint& a = outline[i];
+        const OutlinePoint& b = outline[j];
+        if ((a.Y > y) != (b.Y > y) && x < a.X + (y - a.Y) * (b.X - a.X) / (b.Y - a.Y)) inside = !inside;
+    }
+    return inside;
+}
+
 int distance(uint32_t a, uint32_t b) {
     int d = 0;
     for (int shift = 0; shift <= 16; shift += 8) {
@@ -155,10 +165,24 @@ TEST_F(TextFitRender, PadCellsAndCaptions) {
     save("cells-bank-a");
     panel->requestFullRepaint();
     const PanelImage cells = renderPanel(*panel);
-    // The Crash (A14, C#4): just left of its note, the plate instead of the icon's white.
+    // The Crash (A14, C#4): where its icon reaches under the note, the plate covers the icon's
+    // white; only the note's own grey is drawn on it.
     const LogicalRect crash = padCellRect(13);
-    const float noteLeft = crash.x + 102 - 11 * estimateTextWidth(L"C#4");
-    EXPECT_GT(distance(cells.at(static_cast<int>(noteLeft - 2), static_cast<int>(crash.y + 96)), c.iconBase), 120);
+    const PadIcon icon = padIconFor("Crash", 6);
+    const LogicalRect plate = padStatusPlate(icon, crash, L"C#4");
+    ASSERT_GT(plate.width, 0.0f);
+    std::vector<OutlinePoint> outline;
+    buildIconOutline(outline, icon.shape, crash.x + 54, crash.y + 57, 44, icon.tilt, 0.97f);
+    int covered = 0, white = 0;
+    for (int x = static_cast<int>(plate.x) + 2; x < static_cast<int>(plate.x + plate.width) - 2; ++x) {
+        for (int y = static_cast<int>(plate.y) + 2; y < static_cast<int>(plate.y + plate.height) - 2; ++y) {
+            if (!insideOutline(outline, static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f)) continue;
+            ++covered;
+            white += distance(cells.at(x, y), c.iconBase) < 40;
+        }
+    }
+    EXPECT_GT(covered, 4);
+    EXPECT_EQ(white, 0);
     panel->bank = 1;
     save("cells-bank-b");
     panel->bank = 0;
