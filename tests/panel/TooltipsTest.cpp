@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr HostKind kHostKinds[] = {HostKind::Standalone, HostKind::Vst3Like, HostKind::FlLike};
+
 class Tooltips : public PanelFixture {
 protected:
     void showTab(int t) {
@@ -25,33 +27,35 @@ protected:
         return decodeUtf8(buffer);
     }
     DrumLayer& layer() { return host.engine.kit.pads[0].layers[0]; }
-};
-
-constexpr HostKind kHostKinds[] = {HostKind::Standalone, HostKind::Vst3Like, HostKind::FlLike};
-
-TEST_F(Tooltips, EveryElementHasAHintOnEveryTabAndHost) {
-    for (HostKind kind : kHostKinds) {
-        configureHost(host, kind);
-        host.engine.applyKit(buildBuiltinKit(3));
-        openPanel();
-        for (int t : {Tab::Sound, Tab::Pad, Tab::Master, Tab::Quick, Tab::Flair}) {
-            showTab(t);
-            std::vector<int> ids = {ElementId::None, ElementId::Waveform, ElementId::GrooveStrip};
-            for (std::size_t i = 0; i < panel->controls.size(); ++i) ids.push_back(static_cast<int>(i));
-            for (int c = 0; c < kCellsPerBank; ++c) ids.push_back(ElementId::FirstPadCell + c);
-            for (int b = 0; b < kButtonCount; ++b) ids.push_back(ElementId::FirstButton + b);
-            for (int id : ids) {
-                const std::wstring text = hintOf(id);
-                EXPECT_FALSE(text.empty()) << "tab " << t << " id " << id;
-                // A heading, and for controls a description after the line feed.
-                if (id >= 0 && id < ElementId::FirstPadCell) {
-                    const std::size_t feed = text.find(L'\n');
-                    ASSERT_NE(feed, std::wstring::npos) << id;
-                    EXPECT_NE(text.find(L": "), std::wstring::npos);
-                }
+    // The hint of every element on every tab of every kind of host: visit(tab, id, text).
+    template <class Visit>
+    void forEveryHint(Visit&& visit) {
+        for (HostKind kind : kHostKinds) {
+            configureHost(host, kind);
+            host.engine.applyKit(buildBuiltinKit(3));
+            openPanel();
+            for (int t : {Tab::Sound, Tab::Pad, Tab::Master, Tab::Quick, Tab::Flair}) {
+                showTab(t);
+                std::vector<int> ids = {ElementId::None, ElementId::Waveform, ElementId::GrooveStrip};
+                for (std::size_t i = 0; i < panel->controls.size(); ++i) ids.push_back(static_cast<int>(i));
+                for (int c = 0; c < kCellsPerBank; ++c) ids.push_back(ElementId::FirstPadCell + c);
+                for (int b = 0; b < kButtonCount; ++b) ids.push_back(ElementId::FirstButton + b);
+                for (int id : ids) visit(t, id, hintOf(id));
             }
         }
     }
+};
+
+TEST_F(Tooltips, EveryElementHasAHintOnEveryTabAndHost) {
+    forEveryHint([&](int t, int id, const std::wstring& text) {
+        EXPECT_FALSE(text.empty()) << "tab " << t << " id " << id;
+        // A heading, and for controls a description after the line feed.
+        if (id >= 0 && id < ElementId::FirstPadCell) {
+            const std::size_t feed = text.find(L'\n');
+            ASSERT_NE(feed, std::wstring::npos) << id;
+            EXPECT_NE(text.find(L": "), std::wstring::npos);
+        }
+    });
 }
 
 TEST_F(Tooltips, ControlHintsFollowCaptionValueAndDescription) {
@@ -263,34 +267,23 @@ TEST(HintText, LinesTooWideAreDrawnSmallerBeforeTheyAreCut) {
 
 TEST_F(Tooltips, EveryHoverTextFitsTheHintBoxOnceFitted) {
     int smaller = 0, cut = 0;
-    for (HostKind kind : kHostKinds) {
-        configureHost(host, kind);
-        host.engine.applyKit(buildBuiltinKit(3));
-        openPanel();
-        for (int t : {Tab::Sound, Tab::Pad, Tab::Master, Tab::Quick, Tab::Flair}) {
-            showTab(t);
-            for (int id = ElementId::None; id < ElementId::FirstButton + kButtonCount; ++id) {
-                if (id >= static_cast<int>(panel->controls.size()) && id < ElementId::FirstPadCell) continue;
-                const std::wstring text = hintOf(id);
-                const HintLines lines = fitHintLines(text, kHintLineWidth, halfSizePerUnit);
-                const std::size_t feed = text.find(L'\n');
-                const std::wstring heading = text.substr(0, feed);
-                for (const FittedLine* line : {&lines.heading, &lines.detail}) {
-                    if (line->text.empty()) continue;
-                    EXPECT_LE(halfSizePerUnit(line->text, line->size), kHintLineWidth) << id;
-                    smaller += line->size < (line == &lines.heading ? kHintHeadingSize : kHintDetailSize);
-                    cut += line->cut;
-                }
-                // Whatever is not cut is the text itself.
-                if (!lines.heading.cut) {
-                    EXPECT_EQ(lines.heading.text, heading) << id;
-                }
-                if (!lines.detail.cut && feed != std::wstring::npos) {
-                    EXPECT_EQ(lines.detail.text, text.substr(feed + 1)) << id;
-                }
-            }
+    forEveryHint([&](int, int id, const std::wstring& text) {
+        const HintLines lines = fitHintLines(text, kHintLineWidth, halfSizePerUnit);
+        const std::size_t feed = text.find(L'\n');
+        for (const FittedLine* line : {&lines.heading, &lines.detail}) {
+            if (line->text.empty()) continue;
+            EXPECT_LE(halfSizePerUnit(line->text, line->size), kHintLineWidth) << id;
+            smaller += line->size < (line == &lines.heading ? kHintHeadingSize : kHintDetailSize);
+            cut += line->cut;
         }
-    }
+        // Whatever is not cut is the text itself.
+        if (!lines.heading.cut) {
+            EXPECT_EQ(lines.heading.text, text.substr(0, feed)) << id;
+        }
+        if (!lines.detail.cut && feed != std::wstring::npos) {
+            EXPECT_EQ(lines.detail.text, text.substr(feed + 1)) << id;
+        }
+    });
     EXPECT_GT(smaller, 0);
     EXPECT_GT(cut, 0);
 }
