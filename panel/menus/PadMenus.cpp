@@ -291,7 +291,8 @@ void DrumPanelImpl::showRoutingMenu() {
             if (m == RoutingId::EachPadOwnOutput) {
                 if (p / kCellsPerBank == shownBank) output.store(static_cast<float>(std::min(p % kCellsPerBank + 1, top)));
             } else if (m == RoutingId::Grouped) {
-                output.store(static_cast<float>(std::min(p < kCellsPerBank ? kGroupedOutputs[static_cast<std::size_t>(p)] : 8, top)));
+                const int group = p < kCellsPerBank ? kGroupedOutputs[static_cast<std::size_t>(p)] : 8;
+                output.store(static_cast<float>(std::min(group, top)));
             } else {
                 output.store(0.0f);
             }

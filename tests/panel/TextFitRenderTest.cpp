@@ -78,36 +78,36 @@ TEST_F(TextFitRender, HintsThatStillNeedAnEllipsis) {
             for (int b = 0; b < Button::Meter; ++b) {
                 if (panel->isButtonActive(b)) ids.push_back(ElementId::FirstButton + b);
             }
-            std::ostringstream row;
+            std::ostringstream cuts;
             for (int id : ids) {
                 // Rows 10 and 11 of a layer change their texts with the model: every model.
-                const bool byModel = id >= 0 && id < ElementId::FirstPadCell &&
-                                     panel->controls[id].kind == ControlKind::Layer &&
-                                     (panel->controls[id].row == LayerRow::Char || panel->controls[id].row == LayerRow::Spread);
+                const bool control = id >= 0 && id < ElementId::FirstPadCell;
+                const int row = control ? panel->controls[id].row : -1;
+                const bool byModel = control && panel->controls[id].kind == ControlKind::Layer &&
+                                     (row == LayerRow::Char || row == LayerRow::Spread);
                 std::string lines;
                 for (int model = 0; model < (byModel ? 11 : 1); ++model) {
-                    if (byModel) host.engine.kit.pads[0].layers[0].values[LayerRow::Model] = static_cast<float>(model);
+                    if (byModel) panel->liveKit().layerValue(0, 0, LayerRow::Model).store(static_cast<float>(model));
                     panel->hoverId = id;
                     const HintLines fitted = fitHintLines(panel->getHoverText(), kHintLineWidth, width);
                     for (const FittedLine* line : {&fitted.heading, &fitted.detail}) {
                         EXPECT_LE(width(line->text, line->size), kHintLineWidth) << id;
                     }
-                    std::string which = fitted.heading.cut && fitted.detail.cut ? "both" : fitted.heading.cut ? "1" : "2";
+                    std::string which = fitted.heading.cut ? (fitted.detail.cut ? "both" : "1") : "2";
                     if (byModel) which = "model " + std::to_string(model) + ": " + which;
                     if (fitted.heading.cut || fitted.detail.cut) lines += (lines.empty() ? "" : ", ") + which;
                 }
-                host.engine.kit.pads[0].layers[0].values[LayerRow::Model] = 0.0f;
-                const bool control = id >= 0 && id < ElementId::FirstPadCell;
+                panel->liveKit().layerValue(0, 0, LayerRow::Model).store(0.0f);
                 if (lines.empty() || (!control && !reported.insert(id).second)) continue;
                 std::string label;
                 if (byModel) {
-                    label = panel->controls[id].row == LayerRow::Char ? " (row 10)" : " (row 11)";
+                    label = row == LayerRow::Char ? " (row 10)" : " (row 11)";
                 } else if (control) {
                     label = " " + encodeUtf8(panel->getControlLabel(id));
                 }
-                row << (row.tellp() > 0 ? "; " : "") << id << label << " (" << lines << ")";
+                cuts << (cuts.tellp() > 0 ? "; " : "") << id << label << " (" << lines << ")";
             }
-            table << "| " << hostName(kind) << " | " << tabName(t) << " | " << row.str() << " |\n";
+            table << "| " << hostName(kind) << " | " << tabName(t) << " | " << cuts.str() << " |\n";
         }
         panel->close();
         panel = nullptr;
@@ -116,7 +116,9 @@ TEST_F(TextFitRender, HintsThatStillNeedAnEllipsis) {
     // A line a little too wide is drawn whole at a smaller size: the layer buttons' heading, the
     // Grit knob's description, a modelled body's row-10 description.
     const std::string text = table.str();
-    for (const char* whole : {"2011 (1)", "Grit", "model 4"}) EXPECT_EQ(text.find(whole), std::string::npos) << whole;
+    for (const char* whole : {"2011 (1)", "Grit", "model 4"}) {
+        EXPECT_EQ(text.find(whole), std::string::npos) << whole;
+    }
     std::printf("%s", table.str().c_str());
 }
 
