@@ -71,6 +71,8 @@ struct TextImage {
 };
 // Past this many kept text images the cache starts again.
 constexpr std::size_t kMaxTextImages = 512;
+// A text's measured width is known by its text, font size, style and the panel's scale.
+using TextWidthKey = std::tuple<std::wstring, float, int32_t, float>;
 
 // Open text entry, textEditMode.
 namespace TextEntryMode {
@@ -289,6 +291,7 @@ public:
     std::map<int, GdiplusPtr<Gdiplus::Font>> fontCache;
     std::array<GdiplusPtr<Gdiplus::StringFormat>, 3> stringFormats;
     std::map<TextImageKey, TextImage> textImages;
+    std::map<TextWidthKey, float> textWidths;
     // Transparent panel-sized canvas the text images are drawn on, cleared after each.
     GdiplusPtr<Gdiplus::Bitmap> textCanvas;
     std::vector<PanelControl> controls;
