@@ -5,6 +5,8 @@
 #include "engine/ParamInfo.h"
 #include "panel/DrumHost.h"
 #include "panel/ElementImages.h"
+#include "panel/HintText.h"
+#include "panel/LiveKit.h"
 #include "panel/DrumPanel.h"
 #include "panel/PanelControl.h"
 #include "panel/PanelGeometry.h"
@@ -69,6 +71,8 @@ struct TextImage {
 };
 // Past this many kept text images the cache starts again.
 constexpr std::size_t kMaxTextImages = 512;
+// A text's measured width is known by its text, font size, style and the panel's scale.
+using TextWidthKey = std::tuple<std::wstring, float, int32_t, float>;
 
 // Open text entry, textEditMode.
 namespace TextEntryMode {
@@ -139,7 +143,12 @@ public:
     float toLogical(float device) const { return device / uiScale; }
 
     // --- Control values ----------------------------------------------------------------------
-    float* getControlValuePtr(int control);
+    // The live kit, the panel's only way to its floats.
+    LiveKit liveKit() const;
+    // A copy of the engine's kit, taken under the engine lock.
+    DrumKit copyEngineKit();
+    // The kit float a control shows and edits.
+    KitFloat getControlValuePtr(int control);
     int getControlHostParam(int control) const;
     void setControlValue(int control, float plain);
     void setControlNormalized(int control, float normalized);
@@ -147,6 +156,8 @@ public:
     float getControlDefault(int control) const;
     std::wstring controlValueText(int control);
     std::wstring noteName(int note) const;
+    // The name of the note the pad plays, as its cell shows it.
+    std::wstring padNoteName(int pad) const;
     std::wstring getControlLabel(int control) const;
     void setPadNotes(int base);
     void setGroove(int grooveId);
@@ -203,6 +214,8 @@ public:
                                   Gdiplus::StringFormat* format);
     bool cutInk(const Gdiplus::Rect& area, TextImage& image);
     Gdiplus::StringFormat* stringFormat(int alignment);
+    // Widths of texts in the panel's font of a style at any size, as drawText draws them.
+    SizedTextWidthFn panelTextWidth(PaintCanvas& g, int style);
     void drawText(PaintCanvas& g, const std::wstring& text, const LogicalRect& r, float size,
                   uint32_t argb, int align, int style);
     void paintBackground(PaintCanvas& g, const SkinColors& c);
@@ -278,6 +291,7 @@ public:
     std::map<int, GdiplusPtr<Gdiplus::Font>> fontCache;
     std::array<GdiplusPtr<Gdiplus::StringFormat>, 3> stringFormats;
     std::map<TextImageKey, TextImage> textImages;
+    std::map<TextWidthKey, float> textWidths;
     // Transparent panel-sized canvas the text images are drawn on, cleared after each.
     GdiplusPtr<Gdiplus::Bitmap> textCanvas;
     std::vector<PanelControl> controls;
@@ -381,8 +395,6 @@ private:
     // Shows a fixed sentence; false when the host closed the panel meanwhile.
     bool tell(const wchar_t* sentence);
 
-    // A copy of the engine's kit, taken under the engine lock.
-    DrumKit copyEngineKit();
     // Paint cycle steps.
     bool backgroundIsCurrent(int width, int height) const;
     bool ensureBackground(int width, int height);
@@ -415,5 +427,6 @@ private:
 // The undo check's image of a kit: the kit binary, then AGGRO and the selected FX state.
 std::vector<uint8_t> kitUndoImage(const DrumKit& kit);
 
-// Lock-free reads of a control's kit float for display and for the value cache.
-float readControlValue(const DrumKit& kit, const PanelControl& control, int pad, int layer);
+// The kit float a control of the pad and layer shows: lock-free reads for display and for the
+// value cache.
+KitFloat controlValueOf(const LiveKit& kit, const PanelControl& control, int pad, int layer);

@@ -35,14 +35,6 @@ int flatKitNumber(int row) {
     return -1;
 }
 
-// The two pads change places with everything they hold, also their sends in the stored FX
-// states, while each position keeps its note. Caller holds the engine lock.
-void swapPadsOfKit(DrumKit& kit, int a, int b) {
-    std::swap(kit.pads[a], kit.pads[b]);
-    std::swap(kit.pads[a].values[PadRow::Note], kit.pads[b].values[PadRow::Note]);
-    for (FxState& state : kit.fxStates) std::swap(state.sends[a], state.sends[b]);
-}
-
 }  // namespace
 
 // --- Pressing ------------------------------------------------------------------------------------
@@ -71,7 +63,7 @@ void DrumPanelImpl::pressAt(float x, float y, bool ctrl, bool doubleClick) {
         return;
     }
     if (waveformRect.contains(x, y)) {
-        if (engine->kit.pads[selectedPad].isEmpty()) return;
+        if (liveKit().padIsEmpty(selectedPad)) return;
         wavDragArmed = true;
         window->setMouseCapture(true);
         return;
@@ -96,7 +88,7 @@ void DrumPanelImpl::pressAt(float x, float y, bool ctrl, bool doubleClick) {
 void DrumPanelImpl::pressControl(int control, bool ctrl, bool doubleClick) {
     const int p = getControlHostParam(control);
     if (controls[control].style == ControlStyle::Toggle) {
-        const float next = *getControlValuePtr(control) > 0.5f ? 0.0f : 1.0f;
+        const float next = getControlValuePtr(control).load() > 0.5f ? 0.0f : 1.0f;
         setValueAsGesture(control, next);
         return;
     }
@@ -123,7 +115,7 @@ void DrumPanelImpl::setValueAsGesture(int control, float plain) {
 }
 
 void DrumPanelImpl::pressPad(int pad, float yInCell) {
-    const bool sounding = !engine->kit.pads[pad].isEmpty();
+    const bool sounding = !liveKit().padIsEmpty(pad);
     if (sounding) {
         padFlash[pad] = 1.0f;
         addDirtyRect(padRect(pad));
@@ -226,7 +218,7 @@ void DrumPanelImpl::onMouseUp() {
 void DrumPanelImpl::swapPads(int from, int to) {
     {
         std::lock_guard<std::mutex> hold(engine->lock);
-        swapPadsOfKit(engine->kit, from, to);
+        liveKit().swapPads(from, to);
     }
     selectedPad = to;
     host->refreshAllParameters();
@@ -386,26 +378,26 @@ void DrumPanelImpl::switchTab(int newTab) {
 void DrumPanelImpl::toggleLayer() {
     {
         std::lock_guard<std::mutex> hold(engine->lock);
-        DrumPad& pad = engine->kit.pads[selectedPad];
-        DrumLayer& layer = pad.layers[selectedLayer];
-        if (layer.values[LayerRow::On] >= 0.5f) {
-            layer.values[LayerRow::On] = 0.0f;
+        const LiveKit kit = liveKit();
+        const KitFloat on = kit.layerValue(selectedPad, selectedLayer, LayerRow::On);
+        if (on.load() >= 0.5f) {
+            on.store(0.0f);
         } else {
-            if (pad.isEmpty()) {
-                layer = DrumLayer();
-                char name[sizeof pad.name];
+            if (kit.padIsEmpty(selectedPad)) {
+                kit.setLayer(selectedPad, selectedLayer, DrumLayer());
+                char name[sizeof(DrumPad::name)];
                 std::snprintf(name, sizeof name, "Pad %d", selectedPad % kCellsPerBank + 1);
-                storeName(pad.name, name);
+                kit.setPadName(selectedPad, name);
             }
-            layer.values[LayerRow::On] = 1.0f;
+            on.store(1.0f);
         }
     }
     onKitChanged();
 }
 
 void DrumPanelImpl::togglePadSwitch(int row) {
-    float& value = engine->kit.pads[selectedPad].values[row];
-    value = value <= 0.5f ? 1.0f : 0.0f;
+    const KitFloat value = liveKit().padValue(selectedPad, row);
+    value.store(value.load() <= 0.5f ? 1.0f : 0.0f);
     onKitChanged();
 }
 
@@ -463,7 +455,7 @@ void DrumPanelImpl::changeFlair(bool rollAgain) {
 }
 
 void DrumPanelImpl::chooseFxState(int n) {
-    if (n != engine->kit.fxStateIndex()) {
+    if (n != liveKit().fxStateIndex()) {
         host->beginEdit(kFxStateHostParam);
         host->setParameter(kFxStateHostParam, static_cast<float>(n) / 3.0f);
         host->endEdit(kFxStateHostParam);
@@ -509,7 +501,7 @@ void DrumPanelImpl::clickButton(int b) {
     case Button::Solo: togglePadSwitch(PadRow::Solo); break;
     case Button::Routing: showRoutingMenu(); break;
     case Button::PadName:
-        beginTextEntry(TextEntryMode::RenamePad, decodeUtf8(nameOf(engine->kit.pads[selectedPad].name)),
+        beginTextEntry(TextEntryMode::RenamePad, decodeUtf8(nameOf(liveKit().padName(selectedPad))),
                        buttonRects[Button::PadName]);
         break;
     case Button::Play: pressPlay(); break;
