@@ -135,13 +135,26 @@ double offBeatShare(const Grid& g) {
     return static_cast<double>(countHits(g, anyPad(), [](int j, char) { return j % 4 != 0; })) / all;
 }
 
+// A main groove as its variations take it up: without a closed hat written under an open one
+// (the few quoted main grooves write them; no other row does).
+Grid withoutHatsUnderOpenOnes(Grid g, int genre) {
+    for (int j = 0; j < g.steps; ++j) {
+        bool open = false;
+        for (const auto& [n, cells] : g.rows) open = open || (categoryOf(genre, n % 100) == "ohat" && g.at(n, j) != '-');
+        if (!open) continue;
+        for (auto& [n, cells] : g.rows)
+            if ((n % 100 == 6 || n % 100 == 8) && categoryOf(genre, n % 100) == "hat") cells[static_cast<size_t>(j)] = '-';
+    }
+    return g;
+}
+
 // One variation or feel against its main groove, cut or repeated to the same length.
 void checkAgainstMain(const GrooveInfo& row) {
     SCOPED_TRACE(row.name);
     const GrooveInfo& mainRow = rowOf(row.baseId);
     const int gen = row.genre;
     const Grid v = Grid::of(row);
-    const Grid m = Grid::of(mainRow).tiled(v.steps);
+    const Grid m = withoutHatsUnderOpenOnes(Grid::of(mainRow).tiled(v.steps), gen);
     const std::string kind = row.variationName;
     const int hits = countHits(v, anyPad(), anyStep()), mainHits = countHits(m, anyPad(), anyStep());
     auto count = [&](const Grid& g, auto pick, auto when) { return countHits(g, pick, when); };
@@ -155,9 +168,18 @@ void checkAgainstMain(const GrooveInfo& row) {
         EXPECT_LT(count(v, kicks(gen), anyStep()), count(m, kicks(gen), anyStep()));
     } else if (kind == "Fill") {
         auto lastHalfBar = [&](int j, char) { return j >= v.steps - 8; };
-        const int fill = count(v, padsOf(gen, {"snare", "tom"}), lastHalfBar);
-        EXPECT_GE(fill, 3);
-        EXPECT_GT(fill, count(m, padsOf(gen, {"snare", "tom"}), lastHalfBar));
+        if (isDrumGenre(gen)) {
+            const int fill = count(v, padsOf(gen, {"snare", "tom"}), lastHalfBar);
+            EXPECT_GE(fill, 3);
+            EXPECT_GT(fill, count(m, padsOf(gen, {"snare", "tom"}), lastHalfBar));
+        } else {
+            // A percussion fill runs through the last half bar on the groove's own drums and lands
+            // on an accent; it brings in no instrument the groove does not play.
+            for (const auto& [n, cells] : v.rows) EXPECT_TRUE(m.rows.count(n)) << "pad " << n;
+            auto drums = padsOf(gen, {"snare", "clap", "perc", "tom", "kick"});
+            for (int j = v.steps - 8; j < v.steps; ++j) EXPECT_GT(count(v, drums, at(j)), 0) << "step " << j;
+            EXPECT_GT(count(v, drums, [&](int j, char c) { return j == v.steps - 1 && c == 'X'; }), 0);
+        }
     } else if (kind == "Crash in") {
         EXPECT_GT(count(v, padsOf(gen, {"cym"}), at(0)), count(m, padsOf(gen, {"cym"}), at(0)));
     } else if (kind == "Half time") {
@@ -169,8 +191,19 @@ void checkAgainstMain(const GrooveInfo& row) {
     } else if (kind == "Loose") {
         EXPECT_GT(row.feel, mainRow.feel);
     } else if (kind == "Ghost notes") {
+        // Quiet strokes join where the groove leaves room, on its own voices (a drum kit's snare
+        // or hi-hat foot may join them); nothing else changes.
         auto quiet = [](int, char c) { return c == '.'; };
-        EXPECT_GT(count(v, padsOf(gen, {"snare"}), quiet), count(m, padsOf(gen, {"snare"}), quiet));
+        EXPECT_GT(count(v, anyPad(), quiet), count(m, anyPad(), quiet));
+        for (const auto& [n, cells] : v.rows) {
+            const bool joins = isDrumGenre(gen) && (categoryOf(gen, n % 100) == "snare" || n == 8);
+            EXPECT_TRUE(m.rows.count(n) || joins) << "pad " << n;
+            for (int j = 0; j < v.steps; ++j) {
+                if (cells[static_cast<size_t>(j)] != m.at(n, j)) {
+                    EXPECT_TRUE(m.at(n, j) == '-' && cells[static_cast<size_t>(j)] == '.') << n << " " << j;
+                }
+            }
+        }
     } else if (kind == "Open hats") {
         EXPECT_GT(count(v, padsOf(gen, {"ohat"}), anyStep()), count(m, padsOf(gen, {"ohat"}), anyStep()));
     } else if (kind == "Ride") {
