@@ -2,6 +2,7 @@
 // variations and feels change what their names say against their main groove.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -114,7 +115,17 @@ TEST(GrooveMusic, MainGroovesCarryTheirStyle) {
     const GrooveInfo* swing = styleNamed("Jazz Swing");
     ASSERT_TRUE(swing);
     EXPECT_EQ(swing->swing, -0.333333f);
-    EXPECT_EQ(Grid::of(*swing).rows.at(15).substr(0, 16), "x---x--xx---x--x") << "spang-a-lang on the ride";
+    // Spang-a-lang on the ride: the quarter notes and the skip notes before two and four, two
+    // and four the loudest, the skip notes the lightest.
+    std::string ride = Grid::of(*swing).rows.at(15).substr(0, 16);
+    const std::string played = ride;
+    std::replace_if(ride.begin(), ride.end(), [](char c) { return c != '-'; }, 'x');
+    EXPECT_EQ(ride, "x---x--xx---x--x") << "spang-a-lang on the ride";
+    auto loud = [&](int j) { return velocityOf(played[static_cast<size_t>(j)]); };
+    EXPECT_GT(loud(4), loud(0));
+    EXPECT_EQ(loud(12), loud(4));
+    EXPECT_LT(loud(7), loud(8));
+    EXPECT_LT(loud(15), loud(0));
     EXPECT_EQ(Grid::of(*swing).rows.at(8).substr(0, 16), "----x-------x---") << "hat foot on two and four";
 }
 
@@ -133,19 +144,6 @@ double velocitySpread(const Grid& g) {
 double offBeatShare(const Grid& g) {
     const int all = countHits(g, anyPad(), anyStep());
     return static_cast<double>(countHits(g, anyPad(), [](int j, char) { return j % 4 != 0; })) / all;
-}
-
-// A main groove as its variations take it up: without a closed hat written under an open one
-// (the few quoted main grooves write them; no other row does).
-Grid withoutHatsUnderOpenOnes(Grid g, int genre) {
-    for (int j = 0; j < g.steps; ++j) {
-        bool open = false;
-        for (const auto& [n, cells] : g.rows) open = open || (categoryOf(genre, n % 100) == "ohat" && g.at(n, j) != '-');
-        if (!open) continue;
-        for (auto& [n, cells] : g.rows)
-            if ((n % 100 == 6 || n % 100 == 8) && categoryOf(genre, n % 100) == "hat") cells[static_cast<size_t>(j)] = '-';
-    }
-    return g;
 }
 
 // One variation or feel against its main groove, cut or repeated to the same length.

@@ -217,8 +217,10 @@ void makeDistinct(std::vector<GeneratedRow>& styleRows, const RuleContext& ctx) 
     for (size_t i = 1; i < styleRows.size(); ++i) {
         if (!taken(i, styleRows[i].pattern, styleRows[i].feel)) continue;
         const PatternGrid grid = PatternGrid::parse(styleRows[i].pattern, static_cast<int>(styleRows[i].steps));
-        const bool thinner = styleRows[i].variationName == "Sparse" || styleRows[i].variationName == "Intro" ||
-                             styleRows[i].variationName == "Tight";
+        const std::string& kind = styleRows[i].variationName;
+        // Feels that only change how loud or how loosely notes play would lose their meaning.
+        if (kind == "Accents" || kind == "Loose") fail(styleRows[i].name + " plays like another row");
+        const bool thinner = kind == "Sparse" || kind == "Intro" || kind == "Tight";
         std::vector<PatternGrid> candidates;
         if (thinner) {
             const int keeper = timeKeeperKey(grid, genre), bb = backbeatKey(grid, genre);

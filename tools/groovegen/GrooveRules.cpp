@@ -94,18 +94,18 @@ bool isDefiningRow(const PatternGrid& main, int genre, int key) {
     return isTraditionalGenre(genre) && categoryOf(genre, pad) == "snare";
 }
 
-// A row that only doubles another: every hit of it lands on a hit of the other (a clap room under
-// the clap, a sub under the kick).
-bool isLayerOf(const PatternGrid& grid, int key, int other) {
-    if (key == other || grid.hitsOf(key) == 0) return false;
+// A row that only doubles another of its kind: every hit of it lands on a hit of the other (a
+// clap room under the clap, a sub under the kick).
+bool isLayerOf(const PatternGrid& grid, int genre, int key, int other) {
+    if (key == other || grid.hitsOf(key) == 0 || categoryOf(genre, key % 100) != categoryOf(genre, other % 100)) return false;
     for (int j = 0; j < grid.steps; ++j)
         if (grid.has(key, j) && !grid.has(other, j)) return false;
     return true;
 }
 
-bool isLayer(const PatternGrid& grid, int key) {
+bool isLayer(const PatternGrid& grid, int genre, int key) {
     for (const auto& entry : grid.rows)
-        if (isLayerOf(grid, key, entry.first) && grid.hitsOf(entry.first) >= grid.hitsOf(key) && key > entry.first) return true;
+        if (isLayerOf(grid, genre, key, entry.first) && grid.hitsOf(entry.first) >= grid.hitsOf(key) && key > entry.first) return true;
     return false;
 }
 
@@ -322,7 +322,29 @@ void playOwnDrumsFill(PatternGrid& grid, const PatternGrid& main, int from, int 
 // The time keeper at half its density, on the places it already plays: sixteenths become
 // eighths, eighths on and off the beat keep the louder half (the beats when even), a triplet
 // shuffle keeps its beats and the last triplet of the bar.
+void thinByPlaces(PatternGrid& grid, int key, int from, int to, bool triplet);
+
+// Thins by places, or where that would silence a bar of the time keeper, plays every other hit.
 void thinTimeKeeper(PatternGrid& grid, int key, int from, int to, bool triplet) {
+    const PatternGrid before = grid;
+    thinByPlaces(grid, key, from, to, triplet);
+    for (int b = from - from % 16; b < to; b += 16) {
+        bool had = false, has = false;
+        for (int j = std::max(b, from); j < std::min(b + 16, to); ++j) {
+            had = had || before.has(key, j);
+            has = has || grid.has(key, j);
+        }
+        if (!had || has) continue;
+        bool keep = true;
+        for (int j = std::max(b, from); j < std::min(b + 16, to); ++j) {
+            if (!before.has(key, j)) continue;
+            grid.set(key, j, keep ? before.get(key, j) : '-');
+            keep = !keep;
+        }
+    }
+}
+
+void thinByPlaces(PatternGrid& grid, int key, int from, int to, bool triplet) {
     auto hitsWhere = [&](auto&& pred) {
         int n = 0;
         for (int j = from; j < to; ++j) n += grid.has(key, j) && pred(j) ? 1 : 0;
@@ -391,6 +413,10 @@ void accentRow(std::string& cells, bool backbeat, bool triplet) {
         strongest = std::max(strongest, kindOf(j));
         weakest = std::min(weakest, kindOf(j));
     }
+    // Strokes on two and four that are not already the row's loudest (a bolero's side drum) are
+    // no backbeat to bring out.
+    for (size_t j = 4; j < cells.size() && backbeat; j += 8)
+        if (cells[j] != '-' && cells[j] != '.' && cells[j] != loudest) backbeat = false;
     if (seen == 0 || (uniform && !backbeat && strongest == weakest)) return;
     for (size_t j = 0; j < cells.size(); ++j) {
         char& c = cells[j];
@@ -487,6 +513,14 @@ PatternGrid sparse(const PatternGrid& main, const RuleContext& ctx) {
     const int g = ctx.genre, n = main.steps;
     const int hat = timeKeeperKey(main, g);
     PatternGrid r = withoutGhosts(main, g);
+    // A time keeper of ghost strokes (a quiet shaker) keeps them: they are its time.
+    if (hat >= 0)
+        for (int b = 0; b < n; b += 16) {
+            bool left = false;
+            for (int j = b; j < b + 16; ++j) left = left || r.has(hat, j);
+            if (!left)
+                for (int j = b; j < b + 16; ++j) r.set(hat, j, main.get(hat, j));
+        }
     for (auto& [key, cells] : r.rows) {
         if (isDefiningRow(main, g, key) || key == hat) continue;
         for (int j = 1; j < n; j += 2) cells[static_cast<size_t>(j)] = '-';
@@ -498,7 +532,7 @@ PatternGrid sparse(const PatternGrid& main, const RuleContext& ctx) {
     if (r.hits() >= main.hits())
         for (const int key : keysWhere(r, [&](int key) { return !isDefiningRow(main, g, key) && key != hat; })) halveRow(r, key);
     if (r.hits() >= main.hits())
-        for (const int key : keysWhere(r, [&](int key) { return isLayer(r, key); })) r.clearRow(key);
+        for (const int key : keysWhere(r, [&](int key) { return isLayer(r, g, key); })) r.clearRow(key);
     // A groove of kicks and backbeats alone keeps its kicks on one and three, where they may go.
     const int kick = kickKey(main, g);
     if (r.hits() >= main.hits() && kick >= 0)
@@ -606,10 +640,14 @@ PatternGrid accents(const PatternGrid& main, const RuleContext& ctx) {
     PatternGrid r = main;
     for (auto& [key, cells] : r.rows)
         if (!isKickPad(g, key % 100)) accentRow(cells, key == bb, ctx.triplet);
-    // Rows the bar's accents left as even as they were (all on off-beats, say) lead each half bar.
+    // Rows the bar's accents left as even as they were (all on off-beats, say) lead each half bar;
+    // a groove of nothing but full strokes leads with the first kick of each half bar.
     if (velocitySpread(r) <= velocitySpread(main) + 1e-9)
         for (auto& [key, cells] : r.rows)
             if (!isKickPad(g, key % 100) && key != bb && cells == main.rows.at(key)) accentHalfBars(cells);
+    if (r.rows == main.rows)
+        for (auto& [key, cells] : r.rows)
+            if (isKickPad(g, key % 100)) accentHalfBars(cells);
     return r;
 }
 
@@ -631,7 +669,7 @@ PatternGrid tight(const PatternGrid& main, const RuleContext& ctx) {
     // A groove already played even and plain loses its lightest ornament (a lone crash or rim, a
     // layer doubling another sound).
     if (r.rows == main.rows) {
-        const auto ornaments = keysWhere(r, [&](int key) { return (!isDefiningRow(main, g, key) && key != hat) || isLayer(r, key); });
+        const auto ornaments = keysWhere(r, [&](int key) { return (!isDefiningRow(main, g, key) && key != hat) || isLayer(r, g, key); });
         const auto lightest = std::min_element(ornaments.begin(), ornaments.end(), [&](int a, int b) { return r.hitsOf(a) < r.hitsOf(b); });
         if (lightest != ornaments.end()) r.clearRow(*lightest);
     }
