@@ -566,8 +566,9 @@ PatternGrid syncopated(const PatternGrid& main, const RuleContext& ctx) {
             if (stroke) places.push_back((j + n - 1) % n);
         }
     } else {
+        // A 3-3-2 across the bar; in a triplet feel the last triplet before two and four.
         for (int b = 0; b < n; b += 16)
-            for (const int s : {3, 6, 11, 14}) places.push_back(b + s);
+            for (const int s : ctx.triplet ? std::vector<int>{3, 11} : std::vector<int>{3, 6, 11, 14}) places.push_back(b + s);
         // Over four on the floor the kick skips into the next bar as well.
         if (kick >= 0 && kickOnEveryBeat(main, g))
             for (int b = 0; b < n; b += 16)
@@ -639,12 +640,12 @@ PatternGrid accents(const PatternGrid& main, const RuleContext& ctx) {
     const int bb = backbeatKey(main, g);
     PatternGrid r = main;
     for (auto& [key, cells] : r.rows)
-        if (!isKickPad(g, key % 100)) accentRow(cells, key == bb, ctx.triplet);
+        if (!isKickPad(g, key % 100) && !isTimelinePad(g, key)) accentRow(cells, key == bb, ctx.triplet);
     // Rows the bar's accents left as even as they were (all on off-beats, say) lead each half bar;
     // a groove of nothing but full strokes leads with the first kick of each half bar.
     if (velocitySpread(r) <= velocitySpread(main) + 1e-9)
         for (auto& [key, cells] : r.rows)
-            if (!isKickPad(g, key % 100) && key != bb && cells == main.rows.at(key)) accentHalfBars(cells);
+            if (!isKickPad(g, key % 100) && !isTimelinePad(g, key) && key != bb && cells == main.rows.at(key)) accentHalfBars(cells);
     if (r.rows == main.rows)
         for (auto& [key, cells] : r.rows)
             if (isKickPad(g, key % 100)) accentHalfBars(cells);
