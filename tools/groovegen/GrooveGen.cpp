@@ -59,9 +59,9 @@ bool isTriplet(float swing) { return swing < -0.3f; }
 
 RuleContext contextOf(const StyleDef& s) { return {s.genre, s.slot, isTriplet(s.swing), s.swing != 0.0f, s.fill}; }
 
-// House Main, its Fill and Trap Drill keep the closed-hat strokes the table has always written
-// under their open hats; the builder keeps those open hats ringing.
-bool keepsItsHatWriting(int id) { return id == 0 || id == 4096 + 8 * 0 + 5 || id == 6 * 16 + 3; }
+// House Main (0), its Fill (4101) and Trap Drill (99) keep the closed-hat strokes the table has
+// always written under their open hats; the builder keeps those open hats ringing.
+bool keepsItsHatWriting(int id) { return id == 0 || id == 4101 || id == 99; }
 
 // A derived row as it is played: one hat open or closed at a time, what one drummer's hands and
 // feet can play in an acoustic kit, and in a swung style a note the swing moves.

@@ -123,14 +123,13 @@ struct Limbs {
 
 Limbs limbsAt(const PatternGrid& grid, int genre, int step) {
     Limbs l;
-    std::vector<int> handPads;
+    std::vector<int> pads;   // a pad written plain and doubled is one limb
     for (const auto& entry : grid.rows) {
         const int key = entry.first, pad = key % 100;
-        if (!grid.has(key, step)) continue;
+        if (!grid.has(key, step) || std::find(pads.begin(), pads.end(), pad) != pads.end()) continue;
+        pads.push_back(pad);
         if (isKickPad(genre, pad)) { ++l.feet; ++l.kicks; continue; }
         if (pad == 8) { ++l.feet; continue; }
-        if (std::find(handPads.begin(), handPads.end(), pad) != handPads.end()) continue;
-        handPads.push_back(pad);
         l.handKeys.push_back(key);
     }
     return l;
@@ -322,28 +321,6 @@ void playOwnDrumsFill(PatternGrid& grid, const PatternGrid& main, int from, int 
 // The time keeper at half its density, on the places it already plays: sixteenths become
 // eighths, eighths on and off the beat keep the louder half (the beats when even), a triplet
 // shuffle keeps its beats and the last triplet of the bar.
-void thinByPlaces(PatternGrid& grid, int key, int from, int to, bool triplet);
-
-// Thins by places, or where that would silence a bar of the time keeper, plays every other hit.
-void thinTimeKeeper(PatternGrid& grid, int key, int from, int to, bool triplet) {
-    const PatternGrid before = grid;
-    thinByPlaces(grid, key, from, to, triplet);
-    for (int b = from - from % 16; b < to; b += 16) {
-        bool had = false, has = false;
-        for (int j = std::max(b, from); j < std::min(b + 16, to); ++j) {
-            had = had || before.has(key, j);
-            has = has || grid.has(key, j);
-        }
-        if (!had || has) continue;
-        bool keep = true;
-        for (int j = std::max(b, from); j < std::min(b + 16, to); ++j) {
-            if (!before.has(key, j)) continue;
-            grid.set(key, j, keep ? before.get(key, j) : '-');
-            keep = !keep;
-        }
-    }
-}
-
 void thinByPlaces(PatternGrid& grid, int key, int from, int to, bool triplet) {
     auto hitsWhere = [&](auto&& pred) {
         int n = 0;
@@ -366,6 +343,26 @@ void thinByPlaces(PatternGrid& grid, int key, int from, int to, bool triplet) {
     const int dropped = off > on ? 0 : 2;
     for (int j = from; j < to; ++j)
         if (j % 4 == dropped) grid.set(key, j, '-');
+}
+
+// Thins by places, or where that would silence a bar of the time keeper, plays every other hit.
+void thinTimeKeeper(PatternGrid& grid, int key, int from, int to, bool triplet) {
+    const PatternGrid before = grid;
+    thinByPlaces(grid, key, from, to, triplet);
+    for (int b = from - from % 16; b < to; b += 16) {
+        bool had = false, has = false;
+        for (int j = std::max(b, from); j < std::min(b + 16, to); ++j) {
+            had = had || before.has(key, j);
+            has = has || grid.has(key, j);
+        }
+        if (!had || has) continue;
+        bool keep = true;
+        for (int j = std::max(b, from); j < std::min(b + 16, to); ++j) {
+            if (!before.has(key, j)) continue;
+            grid.set(key, j, keep ? before.get(key, j) : '-');
+            keep = !keep;
+        }
+    }
 }
 
 // Every other hit of a row, keeping the first of each pair.
@@ -587,15 +584,13 @@ PatternGrid ghostNotes(const PatternGrid& main, const RuleContext& ctx) {
     const int g = ctx.genre, n = main.steps;
     // Places in a bar, the slot's own first; a groove with no room there takes the others, a drum
     // kit's snare at last whatever step is free (a train beat ghosts its beats).
-    static constexpr int kPlaces[3][4] = {{7, 9, 15, -1}, {3, 6, 10, 14}, {2, 7, 11, 15}};
-    static constexpr int kTripletPlaces[1][4] = {{3, 7, 11, 15}};
-    static constexpr int kOtherPlaces[1][4] = {{1, 5, 9, 13}};
+    const std::vector<int> kPlaces[3] = {{7, 9, 15}, {3, 6, 10, 14}, {2, 7, 11, 15}};
     std::vector<std::vector<int>> placeSets;
     if (ctx.triplet) {
-        placeSets.emplace_back(std::begin(kTripletPlaces[0]), std::end(kTripletPlaces[0]));
+        placeSets.push_back({3, 7, 11, 15});
     } else {
-        for (int i = 0; i < 3; ++i) placeSets.emplace_back(std::begin(kPlaces[(ctx.slot + i) % 3]), std::end(kPlaces[(ctx.slot + i) % 3]));
-        placeSets.emplace_back(std::begin(kOtherPlaces[0]), std::end(kOtherPlaces[0]));
+        for (int i = 0; i < 3; ++i) placeSets.push_back(kPlaces[(ctx.slot + i) % 3]);
+        placeSets.push_back({1, 5, 9, 13});
         if (!isPercussionGenre(g)) placeSets.push_back({0, 8});
     }
     // The ghost voice, or when it already fills every place the next snare of the kit, or
@@ -625,7 +620,7 @@ PatternGrid ghostNotes(const PatternGrid& main, const RuleContext& ctx) {
             for (int b = 0; b < n; b += 16)
                 for (const int place : places) {
                     const int s = b + place;
-                    if (place < 0 || padAt(r, voice, s) || !handFree(r, g, s)) continue;
+                    if (padAt(r, voice, s) || !handFree(r, g, s)) continue;
                     if (isPercussionGenre(g) && instrumentStruck(r, g, voice, s)) continue;
                     r.set(voice, s, '.');
                 }
@@ -657,10 +652,11 @@ PatternGrid tight(const PatternGrid& main, const RuleContext& ctx) {
     const int hat = timeKeeperKey(main, g);
     PatternGrid r = withoutGhosts(main, g);
     singleStrokes(r);
-    // A hand-played hi-hat stays closed.
+    // A hand-played hi-hat stays closed where it opens only now and then; an open hat on every
+    // off-beat is the groove's pulse and rings on.
     if (hat == 6 && isClosedHat(g, hat))
         for (const int open : {kOpenHatPad, 26}) {
-            if (!isOpenHat(g, open)) continue;
+            if (!isOpenHat(g, open) || main.hitsOf(open) >= n / 4) continue;
             for (int j = 0; j < n; ++j)
                 if (r.has(open, j)) { r.set(open, j, '-'); r.set(hat, j, 'x'); }
         }
