@@ -554,6 +554,14 @@ PatternGrid syncopated(const PatternGrid& main, const RuleContext& ctx) {
     if (!moved)
         for (int b = 0; b < n; b += 16) anticipate(b + 8);
     if (moved) return r;
+    // A kick that already leaves the beats pushes the sixteenth before two and four.
+    const bool pulseKick = kickOnEveryBeat(main, g) || isOneDrop(main, g) || isTraditionalGenre(g);
+    if (kick >= 0 && !pulseKick) {
+        for (int b = 0; b < n; b += 16)
+            for (const int s : {b + 3, b + 11})
+                if (!kickAt(r, g, s)) r.set(kick, s, 'o');
+        if (r.rows != main.rows) return r;
+    }
     std::vector<int> places;
     if (isTraditionalGenre(g)) {
         for (int j = 0; j < n; j += 4) {
