@@ -1,7 +1,8 @@
 // The authored main grooves, one per style, and the stand-alone grooves. Pads follow the kit
 // layouts: in drum kits 0 kick, 1 side stick, 2 snare, 3 clap, 6 closed hat, 8 pedal hat, 10 open
 // hat, 13 crash, 15 ride, toms 14 11 9 7 5 12; percussion kits put their counterparts on the
-// same pads (0 the low drum, 2 the backbeat stroke, 6 the time keeper, 10 its open sound).
+// same pads (0 the low drum, 2 a main stroke such as the tek, slap or na, 6 the time keeper, 10
+// its open sound). Traditional rhythms keep their own cycle: none takes a backbeat on two and four.
 #include "tools/groovegen/GrooveStyles.h"
 
 namespace groovegen {
