@@ -205,8 +205,17 @@ void checkAgainstMain(const GrooveInfo& row) {
     } else if (kind == "Open hats") {
         EXPECT_GT(count(v, padsOf(gen, {"ohat"}), anyStep()), count(m, padsOf(gen, {"ohat"}), anyStep()));
     } else if (kind == "Ride") {
+        // The time leaves the hat (or a bell) for the ride; a hi-hat foot on two and four stays.
+        auto hat = [&](const Grid& g) { return count(g, padsOf(gen, {"hat"}), anyStep()); };
+        auto footChick = [&](const Grid& g) {
+            return count(g, padsOf(gen, {"hat"}), anyStep()) == count(g, [](int pad, int, const std::string&) { return pad == 8; }, stepsIn({4, 12}));
+        };
         EXPECT_GT(count(v, padsOf(gen, {"ride"}), anyStep()), count(m, padsOf(gen, {"ride"}), anyStep()));
-        EXPECT_LT(count(v, padsOf(gen, {"hat"}), anyStep()), count(m, padsOf(gen, {"hat"}), anyStep()));
+        if (footChick(m)) {
+            EXPECT_EQ(hat(v), hat(m));
+        } else {
+            EXPECT_LT(hat(v), hat(m));
+        }
     } else if (kind == "Syncopated") {
         EXPECT_GT(offBeatShare(v), offBeatShare(m));
     } else if (kind == "Accents") {

@@ -179,7 +179,7 @@ TEST(GroovePlaying, AcousticRowsNeedTwoHandsAndTwoFeet) {
     }
 }
 
-TEST(GroovePlaying, FeelsKeepTheOneDropAndTheStrokesOfATraditionalRhythm) {
+TEST(GroovePlaying, FeelsKeepTheOneDropTheJazzHatFootAndTheStrokesOfATraditionalRhythm) {
     int oneDropRows = 0, traditionalRows = 0;
     for (const GrooveInfo& row : grooveTable()) {
         if (!isFeel(row) && std::string(row.variationName) != "Crash in") continue;
@@ -189,6 +189,15 @@ TEST(GroovePlaying, FeelsKeepTheOneDropAndTheStrokesOfATraditionalRhythm) {
             ++oneDropRows;
             EXPECT_GT(countHits(g, padsOf(row.genre, {"kick"}), anyStep()), 0);
             EXPECT_EQ(countHits(g, padsOf(row.genre, {"kick"}), [](int j, char) { return j % 16 != 8; }), 0) << "the kick drops on three alone";
+        }
+        // The jazz drummer's hi-hat foot on two and four plays through every feel.
+        if (row.genre == 21 && isFeel(row) && mainGridOf(row).rows.count(8)) {
+            const Grid m = mainGridOf(row);
+            for (int j = 4; j < g.steps; j += 8) {
+                if (hit(m, 8, j)) {
+                    EXPECT_TRUE(hit(g, 8, j)) << "hat foot at " << j;
+                }
+            }
         }
         if (!isTraditionalGenre(row.genre) || !isFeel(row)) continue;
         ++traditionalRows;

@@ -205,8 +205,9 @@ std::string rowName(const char* style, const char* variation) {
 }
 
 // Keeps every row of a style distinct in what it plays or how loosely. A repeated one gets one
-// quiet stroke more on the groove's ghost voice, as late as there is room; rows meant to be
-// thinner lose the last hit of a row the groove is not known by instead.
+// quiet stroke more on the groove's ghost voice, as late as there is room (on a triplet where the
+// feel is triplets); rows meant to be thinner lose the last hit of a row the groove is not known
+// by instead.
 void makeDistinct(std::vector<GeneratedRow>& styleRows, const RuleContext& ctx) {
     const int genre = ctx.genre;
     auto taken = [&](size_t upTo, const std::string& pattern, float feel) {
@@ -239,7 +240,7 @@ void makeDistinct(std::vector<GeneratedRow>& styleRows, const RuleContext& ctx) 
             for (const int key : voices) {
                 if (key < 0) continue;
                 for (int s = grid.steps - 1; s > 0; --s)
-                    if (!grid.has(key, s) && !grid.has(key + 100, s)) {
+                    if (!grid.has(key, s) && !grid.has(key + 100, s) && (!ctx.triplet || s % 4 == 0 || s % 4 == 3)) {
                         PatternGrid changed = grid;
                         changed.set(key, s, '.');
                         if (unplayableSteps(changed, genre) == 0 || !isAcousticGenre(genre)) candidates.push_back(changed);

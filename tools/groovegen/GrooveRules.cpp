@@ -86,11 +86,25 @@ bool kickIsDefining(const PatternGrid& main, int genre, int step) {
     return step % 16 == 8 && isOneDrop(main, genre);
 }
 
-// Strokes a feel keeps where they are: the kick's defining places, the backbeat, the tek of a
-// traditional rhythm, the timeline.
+// The hi-hat foot on two and four alone: a backbeat of the left foot, not the time.
+bool isFootChick(const PatternGrid& grid, int genre, int key) {
+    if (key != 8 || !isHatPad(genre, key) || grid.hitsOf(key) == 0) return false;
+    for (int j = 0; j < grid.steps; ++j)
+        if (grid.has(key, j) && j % 8 != 4) return false;
+    return true;
+}
+
+// The time keeper a hand plays, to thin or to fill in; -1 when the time is the hi-hat foot's chick.
+int handTimeKeeper(const PatternGrid& grid, int genre) {
+    const int keeper = timeKeeperKey(grid, genre);
+    return keeper >= 0 && isFootChick(grid, genre, keeper) ? -1 : keeper;
+}
+
+// Strokes a feel keeps where they are: the kick's defining places, the backbeat (the hi-hat
+// foot's too), the tek of a traditional rhythm, the timeline.
 bool isDefiningRow(const PatternGrid& main, int genre, int key) {
     const int pad = key % 100;
-    if (isKickPad(genre, pad) || isTimelinePad(genre, pad) || key == backbeatKey(main, genre)) return true;
+    if (isKickPad(genre, pad) || isTimelinePad(genre, pad) || key == backbeatKey(main, genre) || isFootChick(main, genre, key)) return true;
     return isTraditionalGenre(genre) && categoryOf(genre, pad) == "snare";
 }
 
@@ -508,7 +522,7 @@ void halveEvenHits(PatternGrid& grid, int key) {
 
 PatternGrid sparse(const PatternGrid& main, const RuleContext& ctx) {
     const int g = ctx.genre, n = main.steps;
-    const int hat = timeKeeperKey(main, g);
+    const int hat = handTimeKeeper(main, g);
     PatternGrid r = withoutGhosts(main, g);
     // A time keeper of ghost strokes (a quiet shaker) keeps them: they are its time.
     if (hat >= 0)
@@ -809,7 +823,7 @@ PatternGrid deriveVariation(const PatternGrid& main, int k, const RuleContext& c
             break;
         }
         case 2: {  // Busy: the time keeper in 16ths, an extra kick and snare ghost in every bar
-            if (hat >= 0)
+            if (hat >= 0 && hat == handTimeKeeper(main, g))
                 for (int j = 0; j < n; ++j)
                     if (!padAt(r, hat, j) && (!ctx.triplet || j % 4 == 3 || j % 4 == 0) && handFree(r, g, j)) r.set(hat, j, '.');
             for (int b = 0; b < n; b += 16) {
@@ -826,7 +840,7 @@ PatternGrid deriveVariation(const PatternGrid& main, int k, const RuleContext& c
                 if (isKickPad(g, pad) || key == hat || isTimelinePad(g, key)) continue;
                 for (int j = 0; j < until; ++j) cells[static_cast<size_t>(j)] = '-';
             }
-            if (hat >= 0) {
+            if (hat >= 0 && hat == handTimeKeeper(main, g)) {
                 // A time keeper on one kind of step only plays every other hit until the groove comes in.
                 const int before = r.hitsOf(hat);
                 thinTimeKeeper(r, hat, 0, until, ctx.triplet);
@@ -942,13 +956,20 @@ PatternGrid deriveFeel(const PatternGrid& main, int k, const RuleContext& ctx) {
                     }
             break;
         }
-        case 5: {  // Ride: the time keeper moves to the ride
-            if (hat >= 0) {
+        case 5: {  // Ride: the time keeper moves to the ride; a hi-hat foot on two and four stays
+            int time = handTimeKeeper(main, g);
+            if (time < 0)   // the time is on a bell: it moves to the bow of the ride
+                for (const int key : keysWhere(main, [&](int key) { return key < 100 && key != kCrashPad && categoryOf(g, key) == "cym"; }))
+                    if (time < 0 || main.hitsOf(key) > main.hitsOf(time)) time = key;
+            if (time >= 0) {
                 for (int j = 0; j < n; ++j)
-                    if (r.has(hat, j)) {
-                        if (!r.has(kRidePad, j)) r.set(kRidePad, j, r.get(hat, j));
-                        r.set(hat, j, '-');
+                    if (r.has(time, j)) {
+                        if (!r.has(kRidePad, j)) r.set(kRidePad, j, r.get(time, j));
+                        r.set(time, j, '-');
                     }
+            } else if (hat >= 0) {   // only the foot keeps time: the ride joins it on two and four
+                for (int j = 0; j < n; ++j)
+                    if (r.has(hat, j) && handFree(r, g, j)) r.set(kRidePad, j, r.get(hat, j));
             }
             break;
         }
