@@ -65,7 +65,7 @@ int32_t projectStateLength(const uint8_t prefix[4]) {
     const uint32_t bits = uint32_t{prefix[0]} | uint32_t{prefix[1]} << 8 | uint32_t{prefix[2]} << 16 |
                           uint32_t{prefix[3]} << 24;
     const auto length = static_cast<int32_t>(bits);
-    return length >= 1 && length <= kMaxProjectStateLength ? length : 0;
+    return length >= 1 && length <= kMaxStateChunkLength ? length : 0;
 }
 
 bool loadStateChunk(DrumEngine& engine, const uint8_t* chunk, std::size_t size) {

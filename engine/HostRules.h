@@ -82,9 +82,12 @@ private:
 
 // ---- The plug-ins' project state ---------------------------------------------------------------
 
-// The state chunk's length as a 32-bit little-endian count, then the chunk; readers take
-// 1 <= length <= 4,194,304.
-constexpr int32_t kMaxProjectStateLength = 4194304;
+// The longest state chunk a reader takes, in the plug-ins' project state and the standalone
+// program's state file alike.
+constexpr int32_t kMaxStateChunkLength = 4194304;
+
+// The project state: the state chunk's length as a 32-bit little-endian count, then the chunk;
+// readers take 1 <= length <= kMaxStateChunkLength.
 
 // The framed state chunk of the engine as it is now.
 std::vector<uint8_t> projectState(DrumEngine& engine);
