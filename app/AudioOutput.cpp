@@ -88,7 +88,9 @@ std::vector<AudioDevice> listOutputDevices(std::wstring* defaultName) {
         if (FAILED(collection->GetCount(&count))) count = 0;
         for (UINT i = 0; i < count; ++i) {
             ComHolder<IMMDevice> endpoint;
-            if (SUCCEEDED(collection->Item(i, endpoint.put())) && endpoint) devices.push_back(getEndpointInfo(endpoint.get()));
+            if (SUCCEEDED(collection->Item(i, endpoint.put())) && endpoint) {
+                devices.push_back(getEndpointInfo(endpoint.get()));
+            }
         }
     }
     if (defaultName != nullptr) {

@@ -126,5 +126,6 @@ TEST_F(PluginAsHost, AKitTheEditorMadeOwnCanBeLeftForTheKitItShows) {
     plugin->runSafePoint();
     plugin->setParamNormalized(kKitTag, 0.0);
     EXPECT_EQ(engine.kit.builtinIndex(), 0) << "choosing the kit the list shows loads it";
-    EXPECT_FLOAT_EQ(engine.kit.pads[0].layers[0].values[LayerRow::Decay], buildBuiltinKit(0).pads[0].layers[0].values[LayerRow::Decay]);
+    EXPECT_FLOAT_EQ(engine.kit.pads[0].layers[0].values[LayerRow::Decay],
+                    buildBuiltinKit(0).pads[0].layers[0].values[LayerRow::Decay]);
 }

@@ -181,7 +181,8 @@ bool editorOpensFrom(HMODULE module) {
         HostContext host;
         v3_cpp_obj_initialize(component, host.asUnknown());
         auto** controller = vst::queryOf<v3_edit_controller>(component, v3_edit_controller_iid);
-        v3_plugin_view** view = controller != nullptr ? vst::methods(controller)->create_view(controller, "editor") : nullptr;
+        v3_plugin_view** view =
+            controller != nullptr ? vst::methods(controller)->create_view(controller, "editor") : nullptr;
         if (view != nullptr) {
             HostWindow window;
             opened = vst::methods(view)->attached(view, window.hwnd, "HWND") == vst::kResultOk &&
