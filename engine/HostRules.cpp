@@ -3,6 +3,10 @@
 
 #include <cmath>
 
+#if defined(__MINGW32__)
+#include <pthread.h>
+#endif
+
 #include "engine/BuiltinKits.h"
 #include "engine/Numeric.h"
 #include "engine/PadEvent.h"
@@ -50,6 +54,14 @@ int32_t latencySamples(DrumEngine& engine) {
     std::lock_guard<std::mutex> hold(engine.lock);
     return engine.limiter.lookahead - 1;
 }
+
+#if defined(__MINGW32__)
+void releaseMutexRecord(std::mutex& mutex) { pthread_mutex_destroy(mutex.native_handle()); }
+void releaseMutexRecord(std::recursive_mutex& mutex) { pthread_mutex_destroy(mutex.native_handle()); }
+#else
+void releaseMutexRecord(std::mutex&) {}
+void releaseMutexRecord(std::recursive_mutex&) {}
+#endif
 
 std::vector<uint8_t> projectState(DrumEngine& engine) {
     const std::vector<uint8_t> chunk = engine.saveState();

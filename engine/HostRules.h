@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "engine/DrumEngine.h"
@@ -28,6 +29,13 @@ bool isHostTempo(double bpm);
 // What the limiter delays the main pair by, look-ahead - 1 samples; takes the engine lock.
 int32_t latencySamples(DrumEngine& engine);
 
+// MinGW's std::mutex and std::recursive_mutex have trivial destructors, so the record winpthreads
+// makes on a mutex's first lock would stay behind with every plug-in instance a host frees: a
+// plug-in releases its mutexes' records as it goes, none of them locked or locked again after.
+// Other builds leave nothing behind, and there this does nothing.
+void releaseMutexRecord(std::mutex& mutex);
+void releaseMutexRecord(std::recursive_mutex& mutex);
+
 // ---- Rendering ---------------------------------------------------------------------------------
 
 constexpr int kRenderChunk = 512;
@@ -48,9 +56,18 @@ public:
     // Audio thread. deliver(offset, n) after each chunk, offset counting the frames before it.
     template <class Deliver>
     void render(DrumEngine& engine, int frames, Deliver&& deliver) {
+        NoGuard none;
+        render(engine, none, frames, deliver);
+    }
+    // The same with `guard` locked around each chunk's processBlock.
+    template <class Mutex, class Deliver>
+    void render(DrumEngine& engine, Mutex& guard, int frames, Deliver&& deliver) {
         for (int done = 0; done < frames;) {
             const int n = std::min(frames - done, kRenderChunk);
-            engine.processBlock(pointers, Pairs, n);
+            {
+                std::lock_guard<Mutex> hold(guard);
+                engine.processBlock(pointers, Pairs, n);
+            }
             deliver(done, n);
             done += n;
         }
@@ -69,6 +86,11 @@ public:
     }
 
 private:
+    struct NoGuard {
+        void lock() {}
+        void unlock() {}
+    };
+
     bool isSilent(int pair, int n) const {
         for (int i = 0; i < n; ++i) {
             if (!(buffers[pair][0][i] == 0.0f) || !(buffers[pair][1][i] == 0.0f)) return false;

@@ -1,8 +1,6 @@
 // Buses, units, the Kit program list, processing, state and the host notifications.
 #include "vst3/Plugin.h"
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -37,10 +35,6 @@ uint64_t allChannelsSilent(int32_t channels) {
     return channels >= 64 ? ~uint64_t{0} : (uint64_t{1} << channels) - 1;
 }
 
-// MinGW's std::mutex and std::recursive_mutex have trivial destructors, so the record winpthreads
-// makes on a mutex's first lock would stay behind with every plug-in instance a host frees.
-void releaseMutexRecord(pthread_mutex_t* mutex) { pthread_mutex_destroy(mutex); }
-
 }  // namespace
 
 vst::ComObject* Plugin::createInstance(v3_funknown**) {
@@ -54,8 +48,8 @@ Plugin::Plugin() {
 
 Plugin::~Plugin() {
     stopSafePointTimer();
-    releaseMutexRecord(engine.lock.native_handle());
-    releaseMutexRecord(pluginLock.native_handle());
+    releaseMutexRecord(engine.lock);
+    releaseMutexRecord(pluginLock);
 }
 
 // ---- Set-up ------------------------------------------------------------------------------------
