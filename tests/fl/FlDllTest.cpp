@@ -502,11 +502,7 @@ TEST_F(FlDll, AnInstanceLeavesNoHeapBlockBehind) {
         one->plug.state(&saved, true);
         one->plug.state(&saved, false);
     };
-    cycle();   // tables shared by all instances are built once per process
-    startHeapCounting();
-    cycle();
-    cycle();
-    const HeapCounts counts = stopHeapCounting();
+    const HeapCounts counts = countCycles(cycle);
     EXPECT_GT(counts.allocations, 0) << "the counter must see the plug-in's heap calls";
     EXPECT_EQ(counts.live, 0) << "blocks still allocated after the instance went, bytes: " << counts.liveSizes;
 }

@@ -145,11 +145,7 @@ TEST(Vst3Module, AnInstanceLeavesNoHeapBlockBehind) {
         plugin.process(512, &notes);
         plugin.saveState();
     };
-    cycle();   // tables shared by all instances are built once per process
-    startHeapCounting();
-    cycle();
-    cycle();
-    const HeapCounts counts = stopHeapCounting();
+    const HeapCounts counts = countCycles(cycle);
     EXPECT_GT(counts.allocations, 0) << "the counter must see the plug-in's heap calls";
     EXPECT_EQ(counts.live, 0) << "blocks still allocated after terminate and the last release, bytes: " << counts.liveSizes;
 }
