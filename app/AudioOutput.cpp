@@ -235,11 +235,8 @@ void RenderSession::loop(UINT32 bufferFrames, int channels) {
     }
 }
 
+// The COM objects go with their holders, the render client first.
 RenderSession::~RenderSession() {
-    renderClient.reset();
-    client.reset();
-    endpoint.reset();
-    enumerator.reset();
     CoTaskMemFree(mixFormat);
     if (mmcss != nullptr) AvRevertMmThreadCharacteristics(mmcss);
 }

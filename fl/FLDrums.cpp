@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "engine/BuiltinKits.h"
-#include "engine/Numeric.h"
 
 namespace {
 

@@ -2,10 +2,9 @@
 // per host buffer into FL's main output and the mixer tracks after the generator's own.
 #include "fl/FLDrums.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
-
-#include "engine/Numeric.h"
 
 namespace {
 

@@ -90,7 +90,7 @@ public:
     void* getNativeHandle() override;
     void close() override;
 
-    // PanelEvents: device pixels in, logical pixels inside. Each runs its handler below.
+    // PanelEvents: device pixels in, logical pixels inside. Each runs its handler through runEvent.
     DeviceRect onPaint(const PaintSurface& surface, bool full) override;
     void onTimer() override;
     void onMouseDown(float x, float y, bool shift, bool ctrl, bool doubleClick) override;
@@ -102,15 +102,6 @@ public:
     void onFileDropped(const std::string& path) override;
     void onTextEditDone(bool commit) override;
     void onSearchKey(int key) override;
-
-    DeviceRect handlePaint(const PaintSurface& surface, bool full);
-    void handleTimer();
-    void handleMouseDown(float x, float y, bool shift, bool ctrl, bool doubleClick);
-    void handleMouseMove(float x, float y, bool shift);
-    void handleMouseUp();
-    void handleMouseLeave();
-    void handleRightClick(float x, float y);
-    void handleMouseWheel(float x, float y, float notches, bool shift);
 
     // --- Scale and modal calls --------------------------------------------------------------
     float scale() const { return uiScale; }
@@ -376,6 +367,16 @@ public:
 private:
     void finishClose();
     void recoverFromFailedEvent() noexcept;
+
+    // What the PanelEvents calls do.
+    DeviceRect handlePaint(const PaintSurface& surface, bool full);
+    void handleTimer();
+    void handleMouseDown(float x, float y, bool shift, bool ctrl, bool doubleClick);
+    void handleMouseMove(float x, float y, bool shift);
+    void handleMouseUp();
+    void handleMouseLeave();
+    void handleRightClick(float x, float y);
+    void handleMouseWheel(float x, float y, float notches, bool shift);
 
     // Counts a modal call while it runs, however it ends.
     struct ModalDepth {

@@ -25,6 +25,12 @@ int kitNumberOfRow(int row) {
     return -1;
 }
 
+// The built-in row of the engine's kit, -1 for an own kit; its name is read under the lock.
+int builtinRowOf(DrumEngine& engine) {
+    std::lock_guard<std::mutex> hold(engine.lock);
+    return engine.kit.builtinIndex();
+}
+
 int kitNumberOfValue(double normalized) {
     if (std::isnan(normalized)) return 0;
     return static_cast<int>(std::round(std::clamp(normalized, 0.0, 1.0) * kLastKitNumber));
@@ -179,11 +185,7 @@ void Plugin::syncParameters() {
     for (HostParamId id = 0; id < kHostParamCount; ++id) {
         EditControllerEx1::setParamNormalized(tagOfHostParam(id), engine.getHostParameterNormalized(id));
     }
-    int builtinRow = 0;
-    {
-        std::lock_guard<std::mutex> hold(engine.lock);
-        builtinRow = engine.kit.builtinIndex();
-    }
+    const int builtinRow = builtinRowOf(engine);
     const int kitNumber = builtinRow < 0 ? -1 : kitNumberOfRow(builtinRow);
     publishedKit = kitNumber;
     // An own kit shows the first kit, but choosing that one must still load it.
@@ -214,12 +216,7 @@ void Plugin::runSafePoint() {
 // A kit renamed or saved as an own kit in the panel changes no parameter, only the kit's identity.
 void Plugin::forgetKitNumberOfOwnKit() {
     kitEdited = false;
-    int builtinRow = 0;
-    {
-        std::lock_guard<std::mutex> hold(engine.lock);
-        builtinRow = engine.kit.builtinIndex();
-    }
-    if (builtinRow < 0) publishedKit = -1;
+    if (builtinRowOf(engine) < 0) publishedKit = -1;
 }
 
 // ---- DrumHost ----------------------------------------------------------------------------------
