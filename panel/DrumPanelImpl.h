@@ -94,7 +94,7 @@ public:
     void* getNativeHandle() override;
     void close() override;
 
-    // PanelEvents: device pixels in, logical pixels inside.
+    // PanelEvents: device pixels in, logical pixels inside. Each runs its handler through runEvent.
     DeviceRect onPaint(const PaintSurface& surface, bool full) override;
     void onTimer() override;
     void onMouseDown(float x, float y, bool shift, bool ctrl, bool doubleClick) override;
@@ -118,14 +118,29 @@ public:
     // (or goes as the outermost modal call returns).
     template <class Call>
     bool runModal(Call&& call) {
-        ++modalDepth;
-        call();
-        --modalDepth;
+        {
+            ModalDepth inside(modalDepth);
+            call();
+        }
         if (!closePending) return true;
         if (modalDepth == 0) finishClose();
         return false;
     }
     bool isClosing() const { return closePending; }
+
+    // Every PanelEvents call runs its work through here: none unwinds into the window's message
+    // loop. An exception ends the event's work where it was (the action is dropped) and the next
+    // paint covers the whole panel, so nothing half-drawn stays. A close the host made in a modal
+    // call that threw is finished here.
+    template <class Work>
+    void runEvent(Work&& work) noexcept {
+        try {
+            work();
+            return;
+        } catch (...) {
+        }
+        recoverFromFailedEvent();
+    }
 
     // --- Layout ------------------------------------------------------------------------------
     void buildLayout();
@@ -365,6 +380,26 @@ public:
 
 private:
     void finishClose();
+    void recoverFromFailedEvent() noexcept;
+
+    // What the PanelEvents calls do.
+    DeviceRect handlePaint(const PaintSurface& surface, bool full);
+    void handleTimer();
+    void handleMouseDown(float x, float y, bool shift, bool ctrl, bool doubleClick);
+    void handleMouseMove(float x, float y, bool shift);
+    void handleMouseUp();
+    void handleMouseLeave();
+    void handleRightClick(float x, float y);
+    void handleMouseWheel(float x, float y, float notches, bool shift);
+
+    // Counts a modal call while it runs, however it ends.
+    struct ModalDepth {
+        int& depth;
+        explicit ModalDepth(int& d) : depth(d) { ++depth; }
+        ~ModalDepth() { --depth; }
+        ModalDepth(const ModalDepth&) = delete;
+        ModalDepth& operator=(const ModalDepth&) = delete;
+    };
 
     // Mouse and buttons.
     void pressAt(float x, float y, bool ctrl, bool doubleClick);

@@ -39,7 +39,7 @@ int flatKitNumber(int row) {
 
 // --- Pressing ------------------------------------------------------------------------------------
 
-void DrumPanelImpl::onMouseDown(float x, float y, bool, bool ctrl, bool doubleClick) {
+void DrumPanelImpl::handleMouseDown(float x, float y, bool, bool ctrl, bool doubleClick) {
     if (closePending) return;
     // Kept alive through the whole press: a message or menu on the way may let the host close us.
     runModal([&] { pressAt(toLogical(x), toLogical(y), ctrl, doubleClick); });
@@ -129,7 +129,7 @@ void DrumPanelImpl::pressPad(int pad, float yInCell) {
 
 // --- Moving --------------------------------------------------------------------------------------
 
-void DrumPanelImpl::onMouseMove(float deviceX, float deviceY, bool shift) {
+void DrumPanelImpl::handleMouseMove(float deviceX, float deviceY, bool shift) {
     if (closePending) return;
     const float x = toLogical(deviceX);
     const float y = toLogical(deviceY);
@@ -191,7 +191,7 @@ void DrumPanelImpl::hoverAt(float x, float y) {
 
 // Also the lost capture, and re-entered from its own capture release: each gesture is cleared
 // before anything is called, so the nested call ends it and the outer one finds nothing.
-void DrumPanelImpl::onMouseUp() {
+void DrumPanelImpl::handleMouseUp() {
     if (closePending) return;
     if (window) window->setMouseCapture(false);
     if (dragControl >= 0) {
@@ -227,7 +227,7 @@ void DrumPanelImpl::swapPads(int from, int to) {
     requestFullRepaint();
 }
 
-void DrumPanelImpl::onMouseLeave() {
+void DrumPanelImpl::handleMouseLeave() {
     if (closePending || hoverId < 0) return;
     invalidateHovered();
     hoverId = ElementId::None;
@@ -237,7 +237,7 @@ void DrumPanelImpl::onMouseLeave() {
 
 // --- Right click ---------------------------------------------------------------------------------
 
-void DrumPanelImpl::onRightClick(float x, float y) {
+void DrumPanelImpl::handleRightClick(float x, float y) {
     if (closePending) return;
     runModal([&] { rightClickAt(toLogical(x), toLogical(y)); });
 }
@@ -309,7 +309,7 @@ void DrumPanelImpl::controlMenu(int control, int deviceX, int deviceY) {
 
 // --- Wheel ---------------------------------------------------------------------------------------
 
-void DrumPanelImpl::onMouseWheel(float x, float y, float notches, bool shift) {
+void DrumPanelImpl::handleMouseWheel(float x, float y, float notches, bool shift) {
     if (closePending || !std::isfinite(notches) || notches == 0.0f) return;
     const int control = hitTestControl(toLogical(x), toLogical(y));
     if (control < 0) return;

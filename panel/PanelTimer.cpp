@@ -186,7 +186,7 @@ void DrumPanelImpl::applyKitRequest() {
     host->markDirty();
 }
 
-void DrumPanelImpl::onTimer() {
+void DrumPanelImpl::handleTimer() {
     if (closePending) return;
     applyKitRequest();
     takePadHits();

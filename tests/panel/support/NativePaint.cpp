@@ -6,4 +6,4 @@ void GdiplusDelete::operator()(Gdiplus::Font*) const {}
 void GdiplusDelete::operator()(Gdiplus::FontFamily*) const {}
 void GdiplusDelete::operator()(Gdiplus::StringFormat*) const {}
 void GdiplusDelete::operator()(PixelBitmap*) const {}
-DeviceRect DrumPanelImpl::onPaint(const PaintSurface&, bool) { return {}; }
+DeviceRect DrumPanelImpl::handlePaint(const PaintSurface&, bool) { return {}; }
