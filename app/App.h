@@ -4,7 +4,9 @@
 #pragma once
 
 #include "app/AudioFormat.h"
+#include "app/ComHolder.h"
 #include "engine/DrumEngine.h"
+#include "engine/HostRules.h"
 #include "panel/DrumHost.h"
 #include "panel/DrumPanel.h"
 
@@ -27,7 +29,6 @@ constexpr UINT WM_KIT_REQUESTED = WM_APP + 13;
 
 constexpr UINT_PTR kTitleTimer = 1;
 constexpr UINT_PTR kRestartTimer = 2;
-constexpr int kRenderChunk = 512;
 
 constexpr const wchar_t* kFrameWindowClass = L"TumbrelloApp";
 
@@ -116,12 +117,11 @@ public:
     void saveStateFile();
 
     DrumEngine engine;
-    float renderLeft[kRenderChunk] = {};
-    float renderRight[kRenderChunk] = {};
+    ChunkedRender<1> mainPair;   // the render thread's main pair, chunk by chunk
     std::atomic<int32_t> tempoOverride{0};
     DrumPanel* panel = nullptr;
     HWND frameWindow = nullptr;
-    IMMDeviceEnumerator* deviceEnumerator = nullptr;
+    ComHolder<IMMDeviceEnumerator> deviceEnumerator;   // carries the endpoint notifications
     std::mutex audioMutex;
     std::mutex statusMutex;
     std::thread renderThread;

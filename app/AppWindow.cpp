@@ -3,7 +3,6 @@
 #include "app/App.h"
 #include "app/SettingValues.h"
 #include "app/TestReport.h"
-#include "engine/BuiltinKits.h"
 #include "panel/UiScale.h"
 #include "winpanel/Settings.h"
 
@@ -35,6 +34,8 @@ constexpr CaptionColours kCaptionColours[3] = {
     {0x191B18, 0xECF0EC},   // Dark
 };
 
+// No exception may unwind into the system's message loop: a message whose handling throws is
+// dropped (and a window that cannot make its panel is not created).
 LRESULT CALLBACK frameClassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
@@ -42,7 +43,8 @@ LRESULT CALLBACK frameClassProc(HWND window, UINT message, WPARAM wParam, LPARAM
     }
     auto* app = reinterpret_cast<App*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (app == nullptr) return DefWindowProcW(window, message, wParam, lParam);
-    return app->windowProc(window, message, wParam, lParam);
+    const LRESULT failed = message == WM_CREATE ? -1 : 0;
+    return callCatching(failed, [&] { return app->windowProc(window, message, wParam, lParam); });
 }
 
 bool registerFrameClass(HINSTANCE instance) {
@@ -100,10 +102,7 @@ int App::run(HINSTANCE instance, int showCommand) {
 
     stateFilePath = getStateFilePath();
     const bool restored = loadStateFile();
-    if (!restored) {
-        std::lock_guard<std::mutex> hold(engine.lock);
-        engine.kit = buildBuiltinKit(0);
-    }
+    if (!restored) startWithFirstKit(engine);
     engine.followHost.store(false);
     testReport().startState(*this, restored);
 
@@ -127,11 +126,9 @@ int App::run(HINSTANCE instance, int showCommand) {
                                   nullptr, nullptr, instance, this);
     if (window == nullptr) return 1;
 
-    IMMDeviceEnumerator* enumerator = nullptr;
     if (SUCCEEDED(CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL, __uuidof(IMMDeviceEnumerator),
-                                   reinterpret_cast<void**>(&enumerator))) &&
-        enumerator != nullptr) {
-        deviceEnumerator = enumerator;
+                                   deviceEnumerator.putVoid())) &&
+        deviceEnumerator) {
         deviceEnumerator->RegisterEndpointNotificationCallback(this);
     }
 
@@ -150,10 +147,9 @@ int App::run(HINSTANCE instance, int showCommand) {
         DispatchMessageW(&message);
     }
 
-    if (deviceEnumerator != nullptr) {
+    if (deviceEnumerator) {
         deviceEnumerator->UnregisterEndpointNotificationCallback(this);
-        deviceEnumerator->Release();
-        deviceEnumerator = nullptr;
+        deviceEnumerator.reset();
     }
     return 0;
 }

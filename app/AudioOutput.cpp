@@ -2,6 +2,7 @@
 // format check and conversion, the status sentences and the restart rules of device changes.
 #include "app/App.h"
 #include "app/SystemSeams.h"
+#include "engine/HostRules.h"
 
 #include <audioclient.h>
 #include <avrt.h>
@@ -27,12 +28,6 @@ const wchar_t* const kCannotOpen = L"The audio output could not be opened";
 const wchar_t* const kUnknownFormat = L"The audio output uses a sample format Tumbrello does not know";
 const wchar_t* const kCannotStart = L"The audio output could not be started";
 const wchar_t* const kWentAway = L"The audio output went away. Trying again";
-
-template <typename T>
-void releaseCom(T*& p) {
-    if (p != nullptr) p->Release();
-    p = nullptr;
-}
 
 MixFormat mixFormatOf(const WAVEFORMATEX& w) {
     MixFormat f;
@@ -69,15 +64,14 @@ AudioDevice getEndpointInfo(IMMDevice* endpoint) {
     LPWSTR id = nullptr;
     if (SUCCEEDED(endpoint->GetId(&id)) && id != nullptr) device.id = id;
     CoTaskMemFree(id);
-    IPropertyStore* store = nullptr;
-    if (SUCCEEDED(endpoint->OpenPropertyStore(STGM_READ, &store)) && store != nullptr) {
+    ComHolder<IPropertyStore> store;
+    if (SUCCEEDED(endpoint->OpenPropertyStore(STGM_READ, store.put())) && store) {
         PROPVARIANT value;
         PropVariantInit(&value);
         if (SUCCEEDED(store->GetValue(kDeviceFriendlyName, &value)) && value.vt == VT_LPWSTR &&
             value.pwszVal != nullptr)
             device.name = value.pwszVal;
         PropVariantClear(&value);
-        store->Release();
     }
     if (device.name.empty()) device.name = L"Audio output";
     return device;
@@ -86,75 +80,74 @@ AudioDevice getEndpointInfo(IMMDevice* endpoint) {
 std::vector<AudioDevice> listOutputDevices(std::wstring* defaultName) {
     std::vector<AudioDevice> devices;
     if (defaultName != nullptr) defaultName->clear();
-    IMMDeviceEnumerator* enumerator = nullptr;
-    if (FAILED(audioSystemCalls().createEnumerator(&enumerator)) || enumerator == nullptr) return devices;
-    IMMDeviceCollection* collection = nullptr;
-    if (SUCCEEDED(enumerator->EnumAudioEndpoints(eRender, DEVICE_STATE_ACTIVE, &collection)) &&
-        collection != nullptr) {
+    ComHolder<IMMDeviceEnumerator> enumerator;
+    if (FAILED(audioSystemCalls().createEnumerator(enumerator.put())) || !enumerator) return devices;
+    ComHolder<IMMDeviceCollection> collection;
+    if (SUCCEEDED(enumerator->EnumAudioEndpoints(eRender, DEVICE_STATE_ACTIVE, collection.put())) && collection) {
         UINT count = 0;
         if (FAILED(collection->GetCount(&count))) count = 0;
         for (UINT i = 0; i < count; ++i) {
-            IMMDevice* endpoint = nullptr;
-            if (FAILED(collection->Item(i, &endpoint)) || endpoint == nullptr) continue;
-            devices.push_back(getEndpointInfo(endpoint));
-            endpoint->Release();
+            ComHolder<IMMDevice> endpoint;
+            if (SUCCEEDED(collection->Item(i, endpoint.put())) && endpoint) {
+                devices.push_back(getEndpointInfo(endpoint.get()));
+            }
         }
-        collection->Release();
     }
     if (defaultName != nullptr) {
-        IMMDevice* endpoint = nullptr;
-        if (SUCCEEDED(enumerator->GetDefaultAudioEndpoint(eRender, eConsole, &endpoint)) && endpoint != nullptr) {
-            *defaultName = getEndpointInfo(endpoint).name;
-            endpoint->Release();
+        ComHolder<IMMDevice> endpoint;
+        if (SUCCEEDED(enumerator->GetDefaultAudioEndpoint(eRender, eConsole, endpoint.put())) && endpoint) {
+            *defaultName = getEndpointInfo(endpoint.get()).name;
         }
     }
-    enumerator->Release();
     return devices;
 }
 
-// One stream from opening to its end, on the render thread; every resource it holds is released
-// by release(), whatever step ended it.
+// One stream from opening to its end, on the render thread; whatever step ends it, and however,
+// the destructor lets go of everything it holds.
 struct RenderSession {
     App& app;
     const std::wstring& endpointId;
     int buffer;
     HANDLE event;
-    IMMDeviceEnumerator* enumerator = nullptr;
-    IMMDevice* endpoint = nullptr;
-    IAudioClient* client = nullptr;
-    IAudioRenderClient* renderClient = nullptr;
+    ComHolder<IMMDeviceEnumerator> enumerator;
+    ComHolder<IMMDevice> endpoint;
+    ComHolder<IAudioClient> client;
+    ComHolder<IAudioRenderClient> renderClient;
     WAVEFORMATEX* mixFormat = nullptr;
     HANDLE mmcss = nullptr;
     bool lost = false;
     SampleKind kind = SampleKind::Unknown;
     std::vector<float> conversion;
 
+    RenderSession(App& owner, const std::wstring& id, int bufferChoice, HANDLE deviceEvent)
+        : app(owner), endpointId(id), buffer(bufferChoice), event(deviceEvent) {}
+    RenderSession(const RenderSession&) = delete;
+    RenderSession& operator=(const RenderSession&) = delete;
+    ~RenderSession();
+
     void run();
     bool initialise();
     bool activateClient();
     void loop(UINT32 bufferFrames, int channels);
-    void release();
 };
 
 bool RenderSession::activateClient() {
-    return SUCCEEDED(endpoint->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr,
-                                        reinterpret_cast<void**>(&client))) &&
-           client != nullptr;
+    return SUCCEEDED(endpoint->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr, client.putVoid())) && client;
 }
 
 bool RenderSession::initialise() {
     if (buffer == 0) {
-        IAudioClient3* client3 = nullptr;
+        ComHolder<IAudioClient3> client3;
         UINT32 defaultPeriod = 0, fundamental = 0, minimum = 0, maximum = 0;
-        bool done = SUCCEEDED(client->QueryInterface(__uuidof(IAudioClient3), reinterpret_cast<void**>(&client3))) &&
-                    client3 != nullptr &&
-                    SUCCEEDED(client3->GetSharedModeEnginePeriod(mixFormat, &defaultPeriod, &fundamental,
-                                                                  &minimum, &maximum)) &&
-                    SUCCEEDED(client3->InitializeSharedAudioStream(kEventCallbackFlag, minimum, mixFormat, nullptr));
-        releaseCom(client3);
+        const bool done = SUCCEEDED(client->QueryInterface(__uuidof(IAudioClient3), client3.putVoid())) && client3 &&
+                          SUCCEEDED(client3->GetSharedModeEnginePeriod(mixFormat, &defaultPeriod, &fundamental,
+                                                                        &minimum, &maximum)) &&
+                          SUCCEEDED(client3->InitializeSharedAudioStream(kEventCallbackFlag, minimum, mixFormat,
+                                                                         nullptr));
         if (done) return true;
         // A client whose initialisation failed cannot be initialised again: start from a new one.
-        releaseCom(client);
+        client3.reset();
+        client.reset();
         if (!activateClient()) return false;
     }
     const REFERENCE_TIME duration = buffer == 0 ? kShortFallbackDuration : kBufferDurations[std::clamp(buffer, 0, 2)];
@@ -162,17 +155,16 @@ bool RenderSession::initialise() {
 }
 
 void RenderSession::run() {
-    if (FAILED(audioSystemCalls().createEnumerator(&enumerator)) || enumerator == nullptr) {
-        enumerator = nullptr;
+    if (FAILED(audioSystemCalls().createEnumerator(enumerator.put())) || !enumerator) {
+        enumerator.reset();
         return app.setStatus(kNoWindowsAudio);
     }
-    if (!endpointId.empty() && FAILED(enumerator->GetDevice(endpointId.c_str(), &endpoint))) endpoint = nullptr;
+    if (!endpointId.empty() && FAILED(enumerator->GetDevice(endpointId.c_str(), endpoint.put()))) endpoint.reset();
     // The hash of what really plays: a fallback to the default must not pass for the chosen output,
     // or the program would never move back to it.
-    const bool playsRequested = endpoint != nullptr;
-    if (endpoint == nullptr && (FAILED(enumerator->GetDefaultAudioEndpoint(eRender, eConsole, &endpoint)) ||
-                                endpoint == nullptr)) {
-        endpoint = nullptr;
+    const bool playsRequested = static_cast<bool>(endpoint);
+    if (!endpoint && (FAILED(enumerator->GetDefaultAudioEndpoint(eRender, eConsole, endpoint.put())) || !endpoint)) {
+        endpoint.reset();
         return app.setStatus(kNoOutput);
     }
     if (!activateClient() || FAILED(client->GetMixFormat(&mixFormat)) || mixFormat == nullptr)
@@ -183,8 +175,7 @@ void RenderSession::run() {
     if (!initialise()) return app.setStatus(kCannotOpen);
     UINT32 bufferFrames = 0;
     if (FAILED(client->SetEventHandle(event)) || FAILED(client->GetBufferSize(&bufferFrames)) || bufferFrames == 0 ||
-        FAILED(client->GetService(__uuidof(IAudioRenderClient), reinterpret_cast<void**>(&renderClient))) ||
-        renderClient == nullptr)
+        FAILED(client->GetService(__uuidof(IAudioRenderClient), renderClient.putVoid())) || !renderClient)
         return app.setStatus(kCannotOpen);
     if (kind != SampleKind::Float32) {
         try {
@@ -244,33 +235,37 @@ void RenderSession::loop(UINT32 bufferFrames, int channels) {
     }
 }
 
-void RenderSession::release() {
-    releaseCom(renderClient);
-    releaseCom(client);
-    releaseCom(endpoint);
-    releaseCom(enumerator);
+// The COM objects go with their holders, the render client first.
+RenderSession::~RenderSession() {
     CoTaskMemFree(mixFormat);
-    mixFormat = nullptr;
     if (mmcss != nullptr) AvRevertMmThreadCharacteristics(mmcss);
-    mmcss = nullptr;
 }
 
+// The render thread's main. A stream that fails by an exception ends like a lost one: it is
+// released, and the window tries again.
 void App::audioThreadMain(std::wstring endpointId, int buffer) {
     const bool comReady = SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED));
     HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    RenderSession session{*this, endpointId, buffer, event, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                          false, SampleKind::Unknown, {}};
-    if (event != nullptr) {
-        session.run();
-    } else {
-        setStatus(kCannotOpen);
+    bool lost = false;
+    const bool ended = runCatching([&] {
+        RenderSession session(*this, endpointId, buffer, event);
+        if (event != nullptr) {
+            session.run();
+        } else {
+            setStatus(kCannotOpen);
+        }
+        runningFlag.store(false);
+        lost = session.lost;
+    });
+    if (!ended) {
+        lost = true;
+        runCatching([&] { setStatus(kWentAway); });
     }
     runningFlag.store(false);
-    session.release();
     if (event != nullptr) CloseHandle(event);
     statThreadCpuNs.fetch_add(threadCpuNs());
     if (comReady) CoUninitialize();
-    if (session.lost) postToFrame(WM_AUDIO_LOST);
+    if (lost) postToFrame(WM_AUDIO_LOST);
 }
 
 void App::startAudio() {
@@ -307,16 +302,13 @@ void App::renderAudio(float* interleaved, int frames, int channels) {
         if (hold.owns_lock()) {
             double t = tempoOverride.load();
             if (t == 0.0) t = engine.groove.count > 0 ? engine.groove.tempo : 120.0;
-            if (t > 10.0 && t < 1000.0) engine.tempo = t;
+            if (isHostTempo(t)) engine.tempo = t;
         }
     }
-    float* outputs[2] = {renderLeft, renderRight};
-    for (int done = 0; done < frames;) {
-        const int n = std::min(frames - done, kRenderChunk);
-        engine.processBlock(outputs, 1, n);
-        interleaveMainPair(renderLeft, renderRight, n, channels, interleaved + static_cast<std::size_t>(done) * channels);
-        done += n;
-    }
+    mainPair.render(engine, frames, [&](int offset, int n) {
+        interleaveMainPair(mainPair.left(0), mainPair.right(0), n, channels,
+                           interleaved + static_cast<std::size_t>(offset) * channels);
+    });
 }
 
 int App::restartDelayFor(UINT message) const {

@@ -3,7 +3,6 @@
 #include "app/App.h"
 #include "app/SystemSeams.h"
 #include "engine/BuiltinKits.h"
-#include "engine/PadEvent.h"
 #include "winpanel/Settings.h"
 #include "winpanel/TextConvert.h"
 
@@ -13,10 +12,21 @@ namespace {
 
 constexpr UINT kMidiData = 0x3C3;   // MIM_DATA
 
-void queueNoteOn(DrumEngine& engine, int note, int velocity) {
-    for (int pad = 0; pad < kPadCount; ++pad) {
-        if (static_cast<int>(engine.kit.pads[pad].values[PadRow::Note]) == note)
-            engine.queueHit(pad, velocity / 127.0f, true);
+void takeShortMessage(MidiSink& sink, uint32_t word) {
+    DrumEngine& engine = *sink.engine;
+    const uint32_t status = word & 0xFF;
+    const int first = static_cast<int>((word >> 8) & 0x7F);
+    const int second = static_cast<int>((word >> 16) & 0x7F);
+    switch (status & 0xF0) {
+        case 0x90: playNoteOn(engine, first, static_cast<float>(second) / 127.0f); return;
+        case 0x80: playNoteOff(engine, first); return;
+        case 0xC0: {
+            engine.requestBuiltinKit(builtinKitByNumber(first % kBuiltinKitCount));
+            const HWND window = sink.window.load();
+            if (window != nullptr) PostMessageW(window, WM_KIT_REQUESTED, 0, 0);
+            return;
+        }
+        default: return;
     }
 }
 
@@ -39,28 +49,7 @@ std::vector<MidiInputName> listMidiInputNames() {
 // UI thread, which may hold the engine lock for as long as a kit load takes.
 void CALLBACK midiInputCallback(HMIDIIN, UINT message, DWORD_PTR instance, DWORD_PTR param1, DWORD_PTR) {
     if (message != kMidiData || instance == 0) return;
-    MidiSink& sink = *reinterpret_cast<MidiSink*>(instance);
-    DrumEngine& engine = *sink.engine;
-    const auto word = static_cast<uint32_t>(param1);
-    const uint32_t status = word & 0xFF;
-    const int first = static_cast<int>((word >> 8) & 0x7F);
-    const int second = static_cast<int>((word >> 16) & 0x7F);
-    switch (status & 0xF0) {
-        case 0x90:
-            if (second > 0) {
-                queueNoteOn(engine, first, second);
-                return;
-            }
-            [[fallthrough]];
-        case 0x80: engine.pushEvent(PadEvent::release(first)); return;
-        case 0xC0: {
-            engine.requestBuiltinKit(builtinKitByNumber(first % kBuiltinKitCount));
-            const HWND window = sink.window.load();
-            if (window != nullptr) PostMessageW(window, WM_KIT_REQUESTED, 0, 0);
-            return;
-        }
-        default: return;
-    }
+    runCatching([&] { takeShortMessage(*reinterpret_cast<MidiSink*>(instance), static_cast<uint32_t>(param1)); });
 }
 
 void App::openMidiInput(int index) {

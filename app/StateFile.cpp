@@ -4,18 +4,15 @@
 #include "winpanel/ShellFolders.h"
 #include "winpanel/TextConvert.h"
 
-
 namespace {
-
-// Far above any state the engine writes; a larger file is no state of ours and is not read whole.
-constexpr std::streamoff kMaxStateBytes = 4 * 1024 * 1024;
 
 bool readWholeFile(const std::wstring& path, std::vector<uint8_t>& out) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
+    // A file larger than any state chunk is no state of ours and is not read whole.
     LARGE_INTEGER size = {};
-    bool ok = GetFileSizeEx(file, &size) && size.QuadPart > 0 && size.QuadPart <= kMaxStateBytes;
+    bool ok = GetFileSizeEx(file, &size) && size.QuadPart > 0 && size.QuadPart <= kMaxStateChunkLength;
     std::vector<uint8_t> bytes;
     if (ok) {
         bytes.resize(static_cast<std::size_t>(size.QuadPart));

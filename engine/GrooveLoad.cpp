@@ -19,11 +19,21 @@ uint64_t padsWithSound(const DrumKit& kit) {
     return mask;
 }
 
+// The groups pad triggering chokes by, read the same way.
+PadChokeGroups chokeGroupsOf(const DrumKit& kit) {
+    PadChokeGroups chokes;
+    for (int p = 0; p < kPadCount; ++p) {
+        chokes.group[p] = truncClamp(loadRelaxed(kit.pads[p].values[PadRow::Choke]), -1000000, 1000000);
+    }
+    return chokes;
+}
+
 }  // namespace
 
 // The caller holds the engine lock, so the audio thread never sees a half-built groove; the build
 // (and Flair's allocations) run on the caller's thread, never inside processBlock.
 void DrumEngine::loadGroove(int id) {
-    buildGroove(id, groove, speed, swing, feel, &flair, padsWithSound(kit));
+    const PadChokeGroups chokes = chokeGroupsOf(kit);
+    buildGroove(id, groove, speed, swing, feel, &flair, padsWithSound(kit), &chokes);
     wasRunning = false;
 }

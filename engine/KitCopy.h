@@ -1,6 +1,6 @@
-// Whole-kit copies to and from the engine's kit. Hosts store single kit floats without the engine
-// lock, so every float is moved whole with a relaxed atomic access; names and the category are
-// only written under the lock.
+// Whole-kit, pad and layer copies to and from the engine's kit. Hosts store single kit floats
+// without the engine lock, so every float is moved whole with a relaxed atomic access; names and
+// the category are only written under the lock.
 #pragma once
 
 #include <cstring>
@@ -14,17 +14,21 @@ inline void copyFloats(float* to, const float* from, int count) {
 }
 }  // namespace kit_copy_detail
 
+inline void copyLayerRelaxed(DrumLayer& to, const DrumLayer& from) {
+    kit_copy_detail::copyFloats(to.values, from.values, LayerRow::Count);
+}
+
+inline void copyPadRelaxed(DrumPad& to, const DrumPad& from) {
+    std::memcpy(to.name, from.name, sizeof(to.name));
+    kit_copy_detail::copyFloats(to.values, from.values, PadRow::Count);
+    for (int j = 0; j < kLayersPerPad; ++j) copyLayerRelaxed(to.layers[j], from.layers[j]);
+}
+
 inline void copyKitRelaxed(DrumKit& to, const DrumKit& from) {
     using kit_copy_detail::copyFloats;
     std::memcpy(to.name, from.name, sizeof(to.name));
     to.category = from.category;
-    for (int p = 0; p < kPadCount; ++p) {
-        std::memcpy(to.pads[p].name, from.pads[p].name, sizeof(to.pads[p].name));
-        copyFloats(to.pads[p].values, from.pads[p].values, PadRow::Count);
-        for (int j = 0; j < kLayersPerPad; ++j) {
-            copyFloats(to.pads[p].layers[j].values, from.pads[p].layers[j].values, LayerRow::Count);
-        }
-    }
+    for (int p = 0; p < kPadCount; ++p) copyPadRelaxed(to.pads[p], from.pads[p]);
     copyFloats(to.master, from.master, MasterRow::Count);
     copyFloats(&to.aggro, &from.aggro, 1);
     for (int s = 0; s < kFxStateCount; ++s) {

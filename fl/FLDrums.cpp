@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "engine/BuiltinKits.h"
-#include "engine/Numeric.h"
 
 namespace {
 
@@ -73,10 +72,8 @@ std::atomic<FLDrums*> FLDrums::currentInstance{nullptr};
 void FLDrums::onIdleTimer(uintptr_t timer) {
     const auto found = idleTimers().find(timer);
     if (found == idleTimers().end()) return;
-    try {
-        found->second->applyPendingWork();
-    } catch (...) {
-    }
+    FLDrums* instance = found->second;
+    runCatching([instance] { instance->applyPendingWork(); });
 }
 
 int32_t hostValueOf(float normalized) {
@@ -89,12 +86,7 @@ FLDrums::FLDrums(TFruityPlugHost* hostObject, intptr_t tag) : host(hostObject) {
     HostTag = tag;
     Info = pluginInfo();
     uiThread = std::this_thread::get_id();
-    for (int c = 0; c < 2 * kFlOutputPairs; ++c) channels[c] = outputs[c];
-    {
-        const DrumKit house = buildBuiltinKit(0);
-        std::lock_guard<std::mutex> hold(engine.lock);
-        engine.kit = house;
-    }
+    startWithFirstKit(engine);
     announce();
     idleTimer = SetTimer(nullptr, 0, kIdleMilliseconds, idleTimerProc);
     if (idleTimer != 0) idleTimers()[idleTimer] = this;
@@ -109,22 +101,16 @@ FLDrums::~FLDrums() {
     closeEditor();
     FLDrums* self = this;
     currentInstance.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
+    releaseMutexRecord(engine.lock);
+    releaseMutexRecord(plugLock);
 }
 
 void FLDrums::DestroyObject() noexcept {
-    try {
-        delete this;
-    } catch (...) {
-    }
+    runCatching([this] { delete this; });
 }
 
 intptr_t FLDrums::hostDispatch(intptr_t id, intptr_t index, intptr_t value) {
     return host != nullptr ? host->Dispatcher(HostTag, id, index, value) : 0;
-}
-
-int32_t FLDrums::latencySamples() {
-    std::lock_guard<std::mutex> hold(engine.lock);
-    return engine.limiter.lookahead - 1;
 }
 
 // FL ignores some of these while it is still creating the object: they are sent again once it
@@ -132,62 +118,62 @@ int32_t FLDrums::latencySamples() {
 void FLDrums::announce() {
     hostDispatch(Fruity::FHD_SetNumPresets, 0, kBuiltinKitCount);
     hostDispatch(Fruity::FHD_WantMIDIInput, 0, 1);
-    hostDispatch(Fruity::FHD_SetLatency, 0, latencySamples());
+    hostDispatch(Fruity::FHD_SetLatency, 0, latencySamples(engine));
 }
 
 intptr_t FLDrums::Dispatcher(intptr_t id, intptr_t index, intptr_t value) noexcept {
-    try {
-        switch (id) {
-        case Fruity::FPD_ShowEditor:
-            if (value != 0) {
-                currentInstance.store(this, std::memory_order_release);
-                showEditor(reinterpret_cast<void*>(value));
-            } else {
-                closeEditor();
-            }
-            return 0;
-        case Fruity::FPD_ProcessMode:
-        case Fruity::FPD_PluginLoaded:
-            announce();
-            return 0;
-        // Both run under the engine lock alone: a render meanwhile is a silent block, and the
-        // mixer thread never waits behind the reverb's allocation.
-        case Fruity::FPD_Flush: {
-            std::lock_guard<std::mutex> hold(engine.lock);
-            engine.reset();
-            return 0;
+    return callCatching(intptr_t{0}, [&] { return dispatch(id, index, value); });
+}
+
+intptr_t FLDrums::dispatch(intptr_t id, intptr_t index, intptr_t value) {
+    switch (id) {
+    case Fruity::FPD_ShowEditor:
+        if (value != 0) {
+            currentInstance.store(this, std::memory_order_release);
+            showEditor(reinterpret_cast<void*>(value));
+        } else {
+            closeEditor();
         }
-        case Fruity::FPD_SetSampleRate:
-            if (value > 0) {
-                engine.prepare(static_cast<double>(value));
-                hostDispatch(Fruity::FHD_SetLatency, 0, latencySamples());
-            }
-            return 0;
-        case Fruity::FPD_SetPreset:
-            if (index >= 0 && index < kBuiltinKitCount) loadPreset(static_cast<int>(index));
-            return 0;
-        case Fruity::FPD_SetPlaying:
-            hostPlaying.store(value != 0, std::memory_order_relaxed);
-            return 0;
-        case Fruity::FPD_SetTimeSig:
-            if (value != 0) {
-                const auto* signature = reinterpret_cast<const int32_t*>(value);
-                if (signature[2] > 0) ppq.store(signature[2], std::memory_order_relaxed);
-            }
-            return 0;
-        case Fruity::FPD_SetFocus:
-            if (value != 0) currentInstance.store(this, std::memory_order_release);
-            return 0;
-        case Fruity::FPD_MIDIIn:
-            if (isNoteOn(value)) currentInstance.store(this, std::memory_order_release);
-            return 0;
-        case Fruity::FPD_GetParamInfo:
-            return paramInfoFlags(index);
-        default:
-            return 0;   // FPD_UseIncreasedMIDIResolution among them: REC_FromMIDI stays 0..65536
-        }
-    } catch (...) {
         return 0;
+    case Fruity::FPD_ProcessMode:
+    case Fruity::FPD_PluginLoaded:
+        announce();
+        return 0;
+    // Both run under the engine lock alone: a render meanwhile is a silent block, and the
+    // mixer thread never waits behind the reverb's allocation.
+    case Fruity::FPD_Flush: {
+        std::lock_guard<std::mutex> hold(engine.lock);
+        engine.reset();
+        return 0;
+    }
+    case Fruity::FPD_SetSampleRate:
+        if (value > 0) {
+            engine.prepare(static_cast<double>(value));
+            hostDispatch(Fruity::FHD_SetLatency, 0, latencySamples(engine));
+        }
+        return 0;
+    case Fruity::FPD_SetPreset:
+        if (index >= 0 && index < kBuiltinKitCount) loadPreset(static_cast<int>(index));
+        return 0;
+    case Fruity::FPD_SetPlaying:
+        hostPlaying.store(value != 0, std::memory_order_relaxed);
+        return 0;
+    case Fruity::FPD_SetTimeSig:
+        if (value != 0) {
+            const auto* signature = reinterpret_cast<const int32_t*>(value);
+            if (signature[2] > 0) ppq.store(signature[2], std::memory_order_relaxed);
+        }
+        return 0;
+    case Fruity::FPD_SetFocus:
+        if (value != 0) currentInstance.store(this, std::memory_order_release);
+        return 0;
+    case Fruity::FPD_MIDIIn:
+        if (isNoteOn(value)) currentInstance.store(this, std::memory_order_release);
+        return 0;
+    case Fruity::FPD_GetParamInfo:
+        return paramInfoFlags(index);
+    default:
+        return 0;   // FPD_UseIncreasedMIDIResolution among them: REC_FromMIDI stays 0..65536
     }
 }
 
@@ -198,31 +184,26 @@ void FLDrums::loadPreset(int n) {
     if (onUiThread()) applyPendingWork();
 }
 
+// A preset asked for by the mixer thread, and whatever the engine replaced behind FL's back (an
+// FX-state switch that waited for a block, a state load), reach FL here.
 void FLDrums::applyPendingWork() {
-    if (engine.applyRequestedKit()) {
-        refreshAllParameters();
-        markDirty();
-    }
+    if (sync.safePoint(engine, [this] { refreshAllParameters(); })) markDirty();
     const int32_t hint = pendingHint.exchange(-1, std::memory_order_acq_rel);
     if (hint >= 0) sendParamHint(hint);
 }
 
 void FLDrums::Idle_Public() noexcept {
-    try {
-        applyPendingWork();
-    } catch (...) {
-    }
+    runCatching([this] { applyPendingWork(); });
 }
 
 int32_t FLDrums::ProcessEvent(int32_t id, int32_t value, int32_t) noexcept {
-    try {
-        if (id != Fruity::FPE_Tempo) return 0;
-        const float bpm = floatFromBits(value);
-        if (std::isfinite(bpm) && bpm > 10.0f && bpm < 1000.0f) {
+    if (id != Fruity::FPE_Tempo) return 0;
+    const float bpm = floatFromBits(value);
+    if (isHostTempo(bpm)) {
+        runCatching([&] {
             std::lock_guard<std::recursive_mutex> plug(plugLock);
             engine.tempo = bpm;
-        }
-    } catch (...) {
+        });
     }
     return 0;
 }
@@ -238,43 +219,37 @@ void FLDrums::MIDIIn(int32_t& message) noexcept {
 
 void FLDrums::SaveRestoreState(IStream* stream, int32_t save) noexcept {
     if (stream == nullptr) return;
-    try {
+    runCatching([&] {
         if (save != 0) {
             saveState(stream);
         } else {
             loadState(stream);
         }
-    } catch (...) {
-    }
+    });
 }
 
+// A preset FL asked for and the idle call has not applied yet is the one the project keeps.
 void FLDrums::saveState(IStream* stream) {
-    const std::vector<uint8_t> bytes = engine.saveState();
-    const int32_t size = static_cast<int32_t>(bytes.size());
-    uint8_t prefix[4];
-    for (int i = 0; i < 4; ++i) prefix[i] = static_cast<uint8_t>(static_cast<uint32_t>(size) >> (8 * i));
-    if (!writeFully(stream, prefix, 4)) return;
+    const std::vector<uint8_t> bytes = sync.saveProjectState(engine, [this] { refreshAllParameters(); });
     writeFully(stream, bytes.data(), static_cast<uint32_t>(bytes.size()));
 }
 
 // The stream is outside input: anything short of a whole chunk of a sane length loads nothing.
+// FL learns the loaded values at the next idle call.
 void FLDrums::loadState(IStream* stream) {
-    uint8_t prefix[4];
-    if (!readFully(stream, prefix, 4)) return;
-    const int32_t size = static_cast<int32_t>(prefix[0] | prefix[1] << 8 | prefix[2] << 16 |
-                                              static_cast<uint32_t>(prefix[3]) << 24);
-    if (size <= 0 || size > kMaxStateBytes) return;
-    std::vector<uint8_t> bytes(static_cast<std::size_t>(size));
-    if (!readFully(stream, bytes.data(), static_cast<uint32_t>(size))) return;
-    engine.loadState(bytes.data(), bytes.size());
+    loadProjectState(engine, [stream](void* buffer, int32_t count) {
+        return readFully(stream, buffer, static_cast<uint32_t>(count));
+    });
 }
 
 void FLDrums::markDirty() { hostDispatch(Fruity::FHD_SetDirty, 0, 0); }
 
 void FLDrums::refreshAllParameters() {
     if (host == nullptr) return;
+    sync.refreshing(engine);
     for (int32_t id = 0; id < kHostParamCount; ++id) host->OnParamChanged(HostTag, id, getParamValue(id));
     hostDispatch(Fruity::FHD_NamesChanged, 0, Fruity::FPN_Semitone);
+    if (hintedParam >= 0) sendParamHint(hintedParam, true);
 }
 
 void FLDrums::resizeEditor(int, int) { hostDispatch(Fruity::FHD_EditorResized, 0, 0); }

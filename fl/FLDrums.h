@@ -4,18 +4,18 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "engine/DrumEngine.h"
+#include "engine/HostRules.h"
 #include "fl/FruityPlug.h"
 #include "panel/DrumHost.h"
 
 class DrumPanel;
 
 constexpr int kHostVoiceSlots = 64;
-constexpr int kRenderChunk = 512;
 constexpr int kFlOutputPairs = kMaxOutputPairs;   // the main output and 16 mixer tracks
-constexpr int32_t kMaxStateBytes = 4194304;
 constexpr int kMaxParamMenuEntries = 100;
 constexpr int kResetMenuId = 1000;
 
@@ -80,7 +80,6 @@ public:
     int32_t getParamValue(int32_t id);
     // Built-in kit number n (drum kits first): now on the GUI thread, else at the next idle call.
     void loadPreset(int n);
-    int32_t latencySamples();
 
     static std::atomic<FLDrums*> currentInstance;
     // GUI thread: the idle work of the instance that owns this timer.
@@ -89,18 +88,19 @@ public:
 private:
     bool onUiThread() const { return std::this_thread::get_id() == uiThread; }
     intptr_t hostDispatch(intptr_t id, intptr_t index, intptr_t value);
+    intptr_t dispatch(intptr_t id, intptr_t index, intptr_t value);
     void announce();
     void showEditor(void* parent);
     void closeEditor();
     void applyPendingWork();
-    void sendParamHint(int32_t id);
+    void sendParamHint(int32_t id, bool onlyWhenChanged = false);
     void saveState(IStream* stream);
     void loadState(IStream* stream);
     intptr_t paramInfoFlags(intptr_t id);
     void writeName(int32_t section, int32_t index, int32_t value, char* name);
     float queryVelocity(intptr_t tag, const TVoiceParams& params);
     void updateSongPosition();
-    void renderChunk(float* dest, int done, int frames);
+    void mixChunk(float* dest, int done, int frames);
     void killReleasedVoices();
     void releaseNote(int32_t note);
 
@@ -109,14 +109,17 @@ private:
     std::recursive_mutex plugLock;
     std::atomic<bool> hostPlaying{false};
     std::atomic<int32_t> ppq{96};
-    float outputs[kFlOutputPairs * 2][kRenderChunk] = {};
-    float* channels[kFlOutputPairs * 2] = {};
+    ChunkedRender<kFlOutputPairs> chunks;   // the engine's 17 pairs, mixed into FL's buffers
     HostVoiceSlot voices[kHostVoiceSlots];
     uint64_t voiceSerial = 0;
     // The thread FL created the instance on: its GUI thread.
     std::thread::id uiThread;
     // A parameter hint asked for off the GUI thread, sent at the next idle call; -1 none.
     std::atomic<int32_t> pendingHint{-1};
+    // GUI thread: the hint FL shows, sent again when a refresh finds its value changed.
+    int32_t hintedParam = -1;
+    std::string hintedText;
+    HostSync sync;
     bool wasPlaying = false;   // mixer thread: the transport ran in the previous buffer
     // A GUI-thread timer that does the idle work even when FL does not call Idle_Public.
     uintptr_t idleTimer = 0;

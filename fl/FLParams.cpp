@@ -53,7 +53,7 @@ intptr_t FLDrums::paramInfoFlags(intptr_t id) {
 
 int32_t FLDrums::ProcessParam(int32_t index, int32_t value, int32_t recFlags) noexcept {
     if (!isValidHostParam(index)) return 0;
-    try {
+    return callCatching(int32_t{0}, [&] {
         // A controller's value arrives in 0..kFromMidiMax, which is our own range: FL also
         // probes ranges this way, so the mapped value is the answer even without REC_GetValue.
         const bool fromMidi = (recFlags & Fruity::REC_FromMIDI) != 0;
@@ -73,28 +73,27 @@ int32_t FLDrums::ProcessParam(int32_t index, int32_t value, int32_t recFlags) no
             }
         }
         return result;
-    } catch (...) {
-        return 0;
-    }
+    });
 }
 
-void FLDrums::sendParamHint(int32_t id) {
+// GUI thread. The hint shows what the engine holds, which a switch that waits for a block has not
+// reached yet: a refresh sends it again once it differs (onlyWhenChanged).
+void FLDrums::sendParamHint(int32_t id, bool onlyWhenChanged) {
     if (host == nullptr || !isValidHostParam(id)) return;
     char valueText[48];
     formatHostParameter(id, loadRelaxed(*engine.getHostParamPtr(id)), valueText, sizeof(valueText));
     char hint[128];
     std::snprintf(hint, sizeof(hint), "%s: %s", getHostParamName(id).c_str(), valueText);
+    if (onlyWhenChanged && id == hintedParam && hintedText == hint) return;
+    hintedParam = id;
+    hintedText = hint;
     host->OnHint(HostTag, hint);
 }
 
 void FLDrums::GetName(int32_t section, int32_t index, int32_t value, char* name) noexcept {
     if (name == nullptr) return;
     name[0] = '\0';
-    try {
-        writeName(section, index, value, name);
-    } catch (...) {
-        name[0] = '\0';
-    }
+    if (!runCatching([&] { writeName(section, index, value, name); })) name[0] = '\0';
 }
 
 void FLDrums::writeName(int32_t section, int32_t index, int32_t value, char* name) {

@@ -2,11 +2,9 @@
 // per host buffer into FL's main output and the mixer tracks after the generator's own.
 #include "fl/FLDrums.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
-
-#include "engine/Numeric.h"
-#include "engine/PadEvent.h"
 
 namespace {
 
@@ -17,13 +15,6 @@ int32_t noteOfPitch(float cents) {
     const float key = std::round(cents / 100.0f);
     if (!(key >= 0.0f && key <= 127.0f)) return kNoNote;   // NaN as well
     return static_cast<int32_t>(key);
-}
-
-bool isSilent(const float* left, const float* right, int frames) {
-    for (int i = 0; i < frames; ++i) {
-        if (left[i] != 0.0f || right[i] != 0.0f) return false;
-    }
-    return true;
 }
 
 void addInterleaved(float* dest, const float* left, const float* right, int frames) {
@@ -49,7 +40,7 @@ float FLDrums::queryVelocity(intptr_t tag, const TVoiceParams& params) {
 
 intptr_t FLDrums::TriggerVoice(TVoiceParams* params, intptr_t tag) noexcept {
     if (params == nullptr) return Fruity::FVH_Null;
-    try {
+    return callCatching<intptr_t>(Fruity::FVH_Null, [&]() -> intptr_t {
         const int32_t note = noteOfPitch(params->InitLevels.Pitch);
         const float velocity = queryVelocity(tag, *params);
         std::lock_guard<std::recursive_mutex> hold(plugLock);
@@ -57,13 +48,7 @@ intptr_t FLDrums::TriggerVoice(TVoiceParams* params, intptr_t tag) noexcept {
         while (slot < kHostVoiceSlots && voices[slot].handle != 0) ++slot;
         // A voice FL cannot keep would never be released: its hits then play unheld.
         const bool held = slot < kHostVoiceSlots;
-        if (note != kNoNote) {
-            for (int pad = 0; pad < kPadCount; ++pad) {
-                if (truncClamp(loadRelaxed(engine.kit.pads[pad].values[PadRow::Note]), -1, 128) == note) {
-                    engine.queueHit(pad, velocity, held);
-                }
-            }
-        }
+        queuePadHits(engine, note, velocity, held);
         if (!held) return Fruity::FVH_Null;
         HostVoiceSlot& voice = voices[slot];
         voice.tag = tag;
@@ -72,30 +57,25 @@ intptr_t FLDrums::TriggerVoice(TVoiceParams* params, intptr_t tag) noexcept {
         voice.handle = static_cast<int64_t>(voiceSerial) * kHostVoiceSlots + slot + 65;
         ++voiceSerial;
         return static_cast<intptr_t>(voice.handle);
-    } catch (...) {
-        return Fruity::FVH_Null;
-    }
+    });
 }
 
-void FLDrums::releaseNote(int32_t note) {
-    if (note >= 0 && note <= 127) engine.pushEvent(PadEvent::release(note));
-}
+void FLDrums::releaseNote(int32_t note) { playNoteOff(engine, note); }
 
 void FLDrums::Voice_Release(intptr_t handle) noexcept {
     if (handle <= 0) return;
-    try {
+    runCatching([&] {
         std::lock_guard<std::recursive_mutex> hold(plugLock);
         HostVoiceSlot& voice = voices[(handle - 1) % kHostVoiceSlots];
         if (voice.handle != handle || voice.released) return;
         releaseNote(voice.note);
         voice.released = true;
-    } catch (...) {
-    }
+    });
 }
 
 void FLDrums::Voice_Kill(intptr_t handle) noexcept {
     if (handle <= 0) return;
-    try {
+    runCatching([&] {
         std::lock_guard<std::recursive_mutex> hold(plugLock);
         HostVoiceSlot& voice = voices[(handle - 1) % kHostVoiceSlots];
         if (voice.handle != handle) return;
@@ -109,8 +89,7 @@ void FLDrums::Voice_Kill(intptr_t handle) noexcept {
             if (other.handle != 0 && !other.released && other.note == note) return;
         }
         releaseNote(note);
-    } catch (...) {
-    }
+    });
 }
 
 // Mixer thread, inside FL's plug-in lock: asking for the time is one of the calls FL allows here.
@@ -133,26 +112,18 @@ void FLDrums::updateSongPosition() {
     wasPlaying = playing;
 }
 
-void FLDrums::renderChunk(float* dest, int done, int frames) {
-    {
-        // Every holder of the plug-in lock keeps it for a few words of voice bookkeeping; the
-        // engine itself renders silence while its own lock is busy.
-        std::lock_guard<std::recursive_mutex> hold(plugLock);
-        engine.processBlock(channels, kFlOutputPairs, frames);
-    }
+// The pairs of one chunk into FL's buffers, under FL's mixing lock.
+void FLDrums::mixChunk(float* dest, int done, int frames) {
     TIOBuffer mixLock{nullptr, Fruity::IO_Lock};
     host->GetOutBuffer(HostTag, 0, &mixLock);
-    for (int k = 0; k < kFlOutputPairs; ++k) {
-        const float* left = outputs[2 * k];
-        const float* right = outputs[2 * k + 1];
-        if (isSilent(left, right, frames)) continue;
+    chunks.forEachSoundingPair(frames, [&](int k, const float* left, const float* right) {
         float* target = dest;
         if (k >= 1) {
             auto* track = static_cast<float*>(host->GetMixBuffer(k));
             if (track != nullptr) target = track;
         }
         addInterleaved(target + 2 * done, left, right, frames);
-    }
+    });
     TIOBuffer mixUnlock{nullptr, Fruity::IO_Unlock};
     host->GetOutBuffer(HostTag, 0, &mixUnlock);
 }
@@ -174,17 +145,12 @@ void FLDrums::killReleasedVoices() {
 }
 
 void FLDrums::Gen_Render(float* dest, int32_t& length) noexcept {
-    if (dest == nullptr || host == nullptr) return;
-    try {
-        const int frames = length;
-        if (frames <= 0) return;
+    if (dest == nullptr || host == nullptr || length <= 0) return;
+    runCatching([&] {
         updateSongPosition();
-        for (int done = 0; done < frames;) {
-            const int n = std::min(frames - done, kRenderChunk);
-            renderChunk(dest, done, n);
-            done += n;
-        }
+        // Every holder of the plug-in lock keeps it for a few words of voice bookkeeping; the
+        // engine itself renders silence while its own lock is busy.
+        chunks.render(engine, plugLock, length, [&](int done, int n) { mixChunk(dest, done, n); });
         killReleasedVoices();
-    } catch (...) {
-    }
+    });
 }

@@ -77,7 +77,25 @@ float humanDraw(uint32_t& x) {
     return static_cast<float>((x >> 9) & 0xFFFFu) / 32767.5f - 1.0f;
 }
 
-void humanise(GrooveState& g, float feel) {
+// Hits of one choke group written at one time trade their humanised times so that they sound in
+// written order: each moves by as much as the generator says, only which of them lands first is
+// kept as written. Hits of one pad, and of pads outside any group, are left as they are.
+void keepChokeOrder(GrooveState& g, const float* writtenTimes, const PadChokeGroups& chokes) {
+    for (int i = 0; i < g.count; ++i) {
+        GrooveEvent& first = g.events[i];
+        const int32_t group = chokes.group[first.pad];
+        if (group == 0) continue;
+        for (int j = i + 1; j < g.count; ++j) {
+            GrooveEvent& later = g.events[j];
+            if (writtenTimes[j] != writtenTimes[i] || later.pad == first.pad || chokes.group[later.pad] != group) continue;
+            if (later.time < first.time) std::swap(first.time, later.time);
+        }
+    }
+}
+
+void humanise(GrooveState& g, float feel, const PadChokeGroups* chokes) {
+    float writtenTimes[kMaxGrooveEvents];
+    for (int i = 0; i < g.count; ++i) writtenTimes[i] = g.events[i].time;
     uint32_t state = 2654435769u - static_cast<uint32_t>(g.id) * 1640531527u;
     const float lastTime = static_cast<float>(g.steps) - 0.01f;
     for (int i = 0; i < g.count; ++i) {
@@ -92,6 +110,7 @@ void humanise(GrooveState& g, float feel) {
         e.velocity = std::clamp(e.velocity * offbeat * (1.0f + 0.14f * feel * u2), 0.05f, 1.0f);
         e.length = kDefaultLength * (1.0f + 0.35f * feel * u3);
     }
+    if (chokes != nullptr) keepChokeOrder(g, writtenTimes, *chokes);
 }
 
 void applySpeed(GrooveState& g, int speed) {
@@ -141,7 +160,8 @@ bool parseGroovePattern(std::string_view text, int steps, float swing, GrooveSta
 }
 
 void buildGrooveFromRow(const GrooveInfo& row, GrooveState& out, int speed, float swing,
-                        float feel, const FlairSettings* flair, uint64_t padMask) {
+                        float feel, const FlairSettings* flair, uint64_t padMask,
+                        const PadChokeGroups* chokes) {
     out = GrooveState();
     const float swingInUse = overrideOr(swing, row.swing, kMaxSwing);
     const float feelInUse = overrideOr(feel, row.feel, kMaxFeel);
@@ -156,18 +176,18 @@ void buildGrooveFromRow(const GrooveInfo& row, GrooveState& out, int speed, floa
         out.name[sizeof(out.name) - 1] = '\0';
     }
     if (row.pattern != nullptr) parseGroovePattern(row.pattern, out.steps, swingInUse, out);
-    if (feelInUse > 0.0f) humanise(out, feelInUse);
+    if (feelInUse > 0.0f) humanise(out, feelInUse, chokes);
     std::sort(out.events, out.events + out.count, grooveEventBefore);
     if (flair != nullptr) applyFlair(out, *flair, padMask, isDrumGenre(out.genre), swingInUse);
     applySpeed(out, speed);
 }
 
 void buildGroove(int id, GrooveState& out, int speed, float swing, float feel,
-                 const FlairSettings* flair, uint64_t padMask) {
+                 const FlairSettings* flair, uint64_t padMask, const PadChokeGroups* chokes) {
     const int r = findGroove(id);
     if (r < 0) {
         out = GrooveState();
         return;
     }
-    buildGrooveFromRow(grooveTable()[r], out, speed, swing, feel, flair, padMask);
+    buildGrooveFromRow(grooveTable()[r], out, speed, swing, feel, flair, padMask, chokes);
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/KitRecords.h"
 #include "grooves/GrooveState.h"
 #include "grooves/GrooveTable.h"
 
@@ -18,15 +19,23 @@ namespace GrooveSpeed {
 enum : int { Half, Normal, Double };
 }
 
+// Choke group of every pad as the kit sets it, 0 for none.
+struct PadChokeGroups {
+    int32_t group[kPadCount] = {};
+};
+
 // Rebuilds `out` from the row with this id; an unknown id leaves the empty groove "No groove".
 // swing and feel are overrides (kAsWritten = as the row has it); flair may be null; bit p of
-// padMask is set when pad p has sound. Runs under the engine lock, never on the audio thread
-// (Flair allocates its working lists).
+// padMask is set when pad p has sound. With chokes given, humanising never lets a hit cut a
+// pad of its choke group written at the same time: such hits keep their written order (the
+// open hat written after the closed one rings). Runs under the engine lock, never on the audio
+// thread (Flair allocates its working lists).
 void buildGroove(int id, GrooveState& out, int speed, float swing, float feel,
-                 const FlairSettings* flair, uint64_t padMask);
+                 const FlairSettings* flair, uint64_t padMask, const PadChokeGroups* chokes = nullptr);
 // The same from a row given directly.
 void buildGrooveFromRow(const GrooveInfo& row, GrooveState& out, int speed, float swing,
-                        float feel, const FlairSettings* flair, uint64_t padMask);
+                        float feel, const FlairSettings* flair, uint64_t padMask,
+                        const PadChokeGroups* chokes = nullptr);
 
 // Appends the hits of a pattern text to out.events (512 at most), swing added to odd steps of
 // plain rows. Rows are "n:cells" separated by ";"; pad = n mod 100, n >= 100 doubles every hit

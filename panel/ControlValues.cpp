@@ -4,6 +4,7 @@
 
 #include "engine/DrumEngine.h"
 #include "engine/HostParams.h"
+#include "panel/PaintGeometry.h"
 #include "panel/Utf8Text.h"
 #include "winpanel/SystemInfo.h"
 
@@ -17,9 +18,9 @@ namespace {
 constexpr std::size_t kValueTextBytes = 48;
 
 // First switched-on layer of the pad, layer 0 when none is on: the layer QUICK knobs show.
-int shownLayerOf(const DrumPad& pad) {
+int shownLayerOf(const LiveKit& kit, int pad) {
     for (int l = 0; l < kLayersPerPad; ++l) {
-        if (pad.layers[l].isOn()) return l;
+        if (kit.layerIsOn(pad, l)) return l;
     }
     return 0;
 }
@@ -45,29 +46,19 @@ std::wstring withNumber(const char* prefix, int n) {
 
 }  // namespace
 
-float readControlValue(const DrumKit& kit, const PanelControl& control, int pad, int layer) {
-    const DrumPad& p = kit.pads[pad];
+KitFloat controlValueOf(const LiveKit& kit, const PanelControl& control, int pad, int layer) {
     switch (control.kind) {
-    case ControlKind::Layer: return p.layers[layer].values[control.row];
-    case ControlKind::Pad: return p.values[control.row];
-    case ControlKind::Master: return kit.master[control.row];
-    case ControlKind::Aggro: return kit.aggro;
-    case ControlKind::AllLayers: return p.layers[shownLayerOf(p)].values[control.row];
+    case ControlKind::Layer: return kit.layerValue(pad, layer, control.row);
+    case ControlKind::Pad: return kit.padValue(pad, control.row);
+    case ControlKind::Master: return kit.masterValue(control.row);
+    case ControlKind::Aggro: break;
+    case ControlKind::AllLayers: return kit.layerValue(pad, shownLayerOf(kit, pad), control.row);
     }
-    return 0.0f;
+    return kit.aggro();
 }
 
-float* DrumPanelImpl::getControlValuePtr(int control) {
-    const PanelControl& c = controls[control];
-    DrumPad& pad = engine->kit.pads[selectedPad];
-    switch (c.kind) {
-    case ControlKind::Layer: return &pad.layers[selectedLayer].values[c.row];
-    case ControlKind::Pad: return &pad.values[c.row];
-    case ControlKind::Master: return &engine->kit.master[c.row];
-    case ControlKind::Aggro: return &engine->kit.aggro;
-    case ControlKind::AllLayers: return &pad.layers[shownLayerOf(pad)].values[c.row];
-    }
-    return &engine->kit.aggro;
+KitFloat DrumPanelImpl::getControlValuePtr(int control) {
+    return controlValueOf(liveKit(), controls[control], selectedPad, selectedLayer);
 }
 
 int DrumPanelImpl::getControlHostParam(int control) const {
@@ -88,33 +79,33 @@ void DrumPanelImpl::setControlValue(int control, float plain) {
     const PanelControl& c = controls[control];
     const ParamInfo& info = getControlParamInfo(control);
     float v = info.clampPlain(plain);
-    DrumLayer& layer = engine->kit.pads[selectedPad].layers[selectedLayer];
+    const LiveKit kit = liveKit();
     if (c.kind == ControlKind::Layer && c.row == LayerRow::VelLow) {
-        v = std::min(v, layer.values[LayerRow::VelHigh]);
+        v = std::min(v, kit.layerValue(selectedPad, selectedLayer, LayerRow::VelHigh).load());
     } else if (c.kind == ControlKind::Layer && c.row == LayerRow::VelHigh) {
-        v = std::max(v, layer.values[LayerRow::VelLow]);
+        v = std::max(v, kit.layerValue(selectedPad, selectedLayer, LayerRow::VelLow).load());
     }
     if (c.kind == ControlKind::AllLayers) {
         {
             std::lock_guard<std::mutex> hold(engine->lock);
-            DrumPad& pad = engine->kit.pads[selectedPad];
-            const float shown = pad.layers[shownLayerOf(pad)].values[c.row];
-            for (DrumLayer& l : pad.layers) {
-                if (!l.isOn()) continue;
-                l.values[c.row] = std::clamp(v - shown + l.values[c.row], info.min, info.max);
+            const float shown = kit.layerValue(selectedPad, shownLayerOf(kit, selectedPad), c.row).load();
+            for (int l = 0; l < kLayersPerPad; ++l) {
+                if (!kit.layerIsOn(selectedPad, l)) continue;
+                const KitFloat value = kit.layerValue(selectedPad, l, c.row);
+                value.store(std::clamp(v - shown + value.load(), info.min, info.max));
             }
         }
         host->markDirty();
     } else if (const int p = getControlHostParam(control); p >= 0) {
         host->setParameter(p, info.toNormalized(v));
     } else {
-        *getControlValuePtr(control) = v;
+        getControlValuePtr(control).store(v);
         host->markDirty();
     }
     if (c.kind == ControlKind::Layer && c.row == LayerRow::Model) addDirtyRect(kFirstControlRow);
     // The timer need not see the panel's own edit as a change: it is repainted below.
     if (static_cast<std::size_t>(control) < valueCache.size()) {
-        valueCache[control] = *getControlValuePtr(control);
+        valueCache[control] = getControlValuePtr(control).load();
     }
     markWaveformDue(getTickCountMs());
     addDirtyRect(c.cell);
@@ -128,7 +119,7 @@ void DrumPanelImpl::setControlNormalized(int control, float normalized) {
 }
 
 float DrumPanelImpl::getControlNormalized(int control) {
-    return getControlParamInfo(control).toNormalized(*getControlValuePtr(control));
+    return getControlParamInfo(control).toNormalized(getControlValuePtr(control).load());
 }
 
 float DrumPanelImpl::getControlDefault(int control) const {
@@ -150,9 +141,13 @@ std::wstring DrumPanelImpl::noteName(int note) const {
     return withNumber(kNames[pitchClass], octave);
 }
 
+std::wstring DrumPanelImpl::padNoteName(int pad) const {
+    return noteName(truncatedValue(liveKit().padValue(pad, PadRow::Note).load()));
+}
+
 std::wstring DrumPanelImpl::controlValueText(int control) {
     const PanelControl& c = controls[control];
-    const float x = *getControlValuePtr(control);
+    const float x = getControlValuePtr(control).load();
     const ParamInfo& info = getControlParamInfo(control);
     char buffer[kValueTextBytes];
     switch (c.kind) {
@@ -208,7 +203,7 @@ std::wstring DrumPanelImpl::getControlLabel(int control) const {
     const PanelControl& c = controls[control];
     if (c.label) return *c.label;
     if (c.row != LayerRow::Char && c.row != LayerRow::Spread) return {};
-    const float model = engine->kit.pads[selectedPad].layers[selectedLayer].values[LayerRow::Model];
+    const float model = liveKit().layerValue(selectedPad, selectedLayer, LayerRow::Model).load();
     return kCaptions[roundedIndex(model, 10)][c.row == LayerRow::Spread ? 1 : 0];
 }
 
@@ -216,7 +211,7 @@ void DrumPanelImpl::setPadNotes(int base) {
     {
         std::lock_guard<std::mutex> hold(engine->lock);
         for (int p = 0; p < kPadCount; ++p) {
-            engine->kit.pads[p].values[PadRow::Note] = static_cast<float>(std::min(base + p, 127));
+            liveKit().padValue(p, PadRow::Note).store(static_cast<float>(std::min(base + p, 127)));
         }
     }
     host->refreshAllParameters();
@@ -248,12 +243,11 @@ void DrumPanelImpl::loadKitRecord(const DrumKit& newKit) {
 void DrumPanelImpl::applySound(const DrumPad& sound) {
     {
         std::lock_guard<std::mutex> hold(engine->lock);
-        DrumPad& pad = engine->kit.pads[selectedPad];
-        const float output = pad.values[PadRow::Output];
-        const float note = pad.values[PadRow::Note];
-        pad = sound;
-        pad.values[PadRow::Output] = output;
-        pad.values[PadRow::Note] = note;
+        const LiveKit kit = liveKit();
+        DrumPad pad = sound;
+        pad.values[PadRow::Output] = kit.padValue(selectedPad, PadRow::Output).load();
+        pad.values[PadRow::Note] = kit.padValue(selectedPad, PadRow::Note).load();
+        kit.setPad(selectedPad, pad);
     }
     host->refreshAllParameters();
     host->markDirty();

@@ -6,10 +6,14 @@
 #include "panel/UiScale.h"
 
 #include <algorithm>
-#include <new>
 
+// A host has no editor when the panel cannot be made, also when its construction throws.
 DrumPanel* createDrumPanel(void* parentWindow, DrumHost* host) {
-    return new (std::nothrow) DrumPanelImpl(parentWindow, host);
+    try {
+        return new DrumPanelImpl(parentWindow, host);
+    } catch (...) {
+        return nullptr;
+    }
 }
 
 DrumPanelImpl::DrumPanelImpl(void* parentWindow, DrumHost* owner)
@@ -48,14 +52,58 @@ void DrumPanelImpl::setScalePercent(int percent) {
     uiScale = static_cast<float>(std::clamp(host->largestEditorScale(percent), 100, percent)) / 100.0f;
 }
 
+void DrumPanelImpl::recoverFromFailedEvent() noexcept {
+    if (closePending) {
+        if (modalDepth == 0) finishClose();
+        return;
+    }
+    requestFullRepaint();
+}
+
+DeviceRect DrumPanelImpl::onPaint(const PaintSurface& surface, bool full) {
+    DeviceRect painted;
+    runEvent([&] { painted = handlePaint(surface, full); });
+    return painted;
+}
+
+void DrumPanelImpl::onTimer() {
+    runEvent([&] { handleTimer(); });
+}
+
+void DrumPanelImpl::onMouseDown(float x, float y, bool shift, bool ctrl, bool doubleClick) {
+    runEvent([&] { handleMouseDown(x, y, shift, ctrl, doubleClick); });
+}
+
+void DrumPanelImpl::onMouseMove(float x, float y, bool shift) {
+    runEvent([&] { handleMouseMove(x, y, shift); });
+}
+
+void DrumPanelImpl::onMouseUp() {
+    runEvent([&] { handleMouseUp(); });
+}
+
+void DrumPanelImpl::onMouseLeave() {
+    runEvent([&] { handleMouseLeave(); });
+}
+
+void DrumPanelImpl::onRightClick(float x, float y) {
+    runEvent([&] { handleRightClick(x, y); });
+}
+
+void DrumPanelImpl::onMouseWheel(float x, float y, float notches, bool shift) {
+    runEvent([&] { handleMouseWheel(x, y, notches, shift); });
+}
+
 void DrumPanelImpl::onFileDropped(const std::string& path) {
-    if (closePending) return;
-    openFile(path, true);
+    runEvent([&] {
+        if (!closePending) openFile(path, true);
+    });
 }
 
 void DrumPanelImpl::onTextEditDone(bool commit) {
-    if (closePending) return;
-    commitTextEdit(commit);
+    runEvent([&] {
+        if (!closePending) commitTextEdit(commit);
+    });
 }
 
 void DrumPanelImpl::onSearchKey(int) {}

@@ -5,6 +5,8 @@
 #include "engine/ParamInfo.h"
 #include "panel/DrumHost.h"
 #include "panel/ElementImages.h"
+#include "panel/HintText.h"
+#include "panel/LiveKit.h"
 #include "panel/PackedPixels.h"
 #include "panel/DrumPanel.h"
 #include "panel/PanelControl.h"
@@ -68,6 +70,8 @@ struct TextImage {
 };
 // Past this many kept text images the cache starts again.
 constexpr std::size_t kMaxTextImages = 512;
+// A text's measured width is known by its text, font size, style and the panel's scale.
+using TextWidthKey = std::tuple<std::wstring, float, int32_t, float>;
 
 // Open text entry, textEditMode.
 namespace TextEntryMode {
@@ -89,7 +93,7 @@ public:
     void* getNativeHandle() override;
     void close() override;
 
-    // PanelEvents: device pixels in, logical pixels inside.
+    // PanelEvents: device pixels in, logical pixels inside. Each runs its handler through runEvent.
     DeviceRect onPaint(const PaintSurface& surface, bool full) override;
     void onTimer() override;
     void onMouseDown(float x, float y, bool shift, bool ctrl, bool doubleClick) override;
@@ -114,14 +118,29 @@ public:
     // (or goes as the outermost modal call returns).
     template <class Call>
     bool runModal(Call&& call) {
-        ++modalDepth;
-        call();
-        --modalDepth;
+        {
+            ModalDepth inside(modalDepth);
+            call();
+        }
         if (!closePending) return true;
         if (modalDepth == 0) finishClose();
         return false;
     }
     bool isClosing() const { return closePending; }
+
+    // Every PanelEvents call runs its work through here: none unwinds into the window's message
+    // loop. An exception ends the event's work where it was (the action is dropped) and the next
+    // paint covers the whole panel, so nothing half-drawn stays. A close the host made in a modal
+    // call that threw is finished here.
+    template <class Work>
+    void runEvent(Work&& work) noexcept {
+        try {
+            work();
+            return;
+        } catch (...) {
+        }
+        recoverFromFailedEvent();
+    }
 
     // --- Layout ------------------------------------------------------------------------------
     void buildLayout();
@@ -139,7 +158,12 @@ public:
     float toLogical(float device) const { return device / uiScale; }
 
     // --- Control values ----------------------------------------------------------------------
-    float* getControlValuePtr(int control);
+    // The live kit, the panel's only way to its floats.
+    LiveKit liveKit() const;
+    // A copy of the engine's kit, taken under the engine lock.
+    DrumKit copyEngineKit();
+    // The kit float a control shows and edits.
+    KitFloat getControlValuePtr(int control);
     int getControlHostParam(int control) const;
     void setControlValue(int control, float plain);
     void setControlNormalized(int control, float normalized);
@@ -147,6 +171,8 @@ public:
     float getControlDefault(int control) const;
     std::wstring controlValueText(int control);
     std::wstring noteName(int note) const;
+    // The name of the note the pad plays, as its cell shows it.
+    std::wstring padNoteName(int pad) const;
     std::wstring getControlLabel(int control) const;
     void setPadNotes(int base);
     void setGroove(int grooveId);
@@ -206,6 +232,8 @@ public:
     bool drawTextInk(Gdiplus::Graphics& g, const TextImageKey& key, Gdiplus::Font* font,
                      Gdiplus::StringFormat* format, const Gdiplus::Rect& area, TextImage& image);
     Gdiplus::StringFormat* stringFormat(int alignment);
+    // Widths of texts in the panel's font of a style at any size, as drawText draws them.
+    SizedTextWidthFn panelTextWidth(PaintCanvas& g, int style);
     void drawText(PaintCanvas& g, const std::wstring& text, const LogicalRect& r, float size,
                   uint32_t argb, int align, int style);
     void paintBackground(PaintCanvas& g, const SkinColors& c);
@@ -285,6 +313,7 @@ public:
     std::map<int, GdiplusPtr<Gdiplus::Font>> fontCache;
     std::array<GdiplusPtr<Gdiplus::StringFormat>, 3> stringFormats;
     std::map<TextImageKey, TextImage> textImages;
+    std::map<TextWidthKey, float> textWidths;
     // Transparent canvas the text images are drawn on, as large as the largest text's area,
     // cleared after each.
     GdiplusPtr<Gdiplus::Bitmap> textCanvas;
@@ -369,6 +398,26 @@ public:
 
 private:
     void finishClose();
+    void recoverFromFailedEvent() noexcept;
+
+    // What the PanelEvents calls do.
+    DeviceRect handlePaint(const PaintSurface& surface, bool full);
+    void handleTimer();
+    void handleMouseDown(float x, float y, bool shift, bool ctrl, bool doubleClick);
+    void handleMouseMove(float x, float y, bool shift);
+    void handleMouseUp();
+    void handleMouseLeave();
+    void handleRightClick(float x, float y);
+    void handleMouseWheel(float x, float y, float notches, bool shift);
+
+    // Counts a modal call while it runs, however it ends.
+    struct ModalDepth {
+        int& depth;
+        explicit ModalDepth(int& d) : depth(d) { ++depth; }
+        ~ModalDepth() { --depth; }
+        ModalDepth(const ModalDepth&) = delete;
+        ModalDepth& operator=(const ModalDepth&) = delete;
+    };
 
     // Mouse and buttons.
     void pressAt(float x, float y, bool ctrl, bool doubleClick);
@@ -399,8 +448,6 @@ private:
     // Shows a fixed sentence; false when the host closed the panel meanwhile.
     bool tell(const wchar_t* sentence);
 
-    // A copy of the engine's kit, taken under the engine lock.
-    DrumKit copyEngineKit();
     // Paint cycle steps.
     bool backgroundIsCurrent(int width, int height) const;
     bool ensureBackground(int width, int height);
@@ -434,5 +481,6 @@ private:
 // The undo check's image of a kit: the kit binary, then AGGRO and the selected FX state.
 std::vector<uint8_t> kitUndoImage(const DrumKit& kit);
 
-// Lock-free reads of a control's kit float for display and for the value cache.
-float readControlValue(const DrumKit& kit, const PanelControl& control, int pad, int layer);
+// The kit float a control of the pad and layer shows: lock-free reads for display and for the
+// value cache.
+KitFloat controlValueOf(const LiveKit& kit, const PanelControl& control, int pad, int layer);

@@ -1,4 +1,4 @@
-// Cutting hint lines to the hint box at character boundaries.
+// Fitting lines to their boxes: smaller in steps first, then cut at character boundaries.
 #include "panel/HintText.h"
 
 #include <vector>
@@ -23,6 +23,14 @@ std::wstring withEllipsis(std::wstring_view line, std::size_t length) {
     std::wstring cut(line.substr(0, length));
     cut.push_back(kEllipsis);
     return cut;
+}
+
+// Sizes from the full one down in steps, the last of them at least the smallest share.
+std::vector<float> stepSizes(float size) {
+    std::vector<float> sizes;
+    const float smallest = size * kSmallestTextShare;
+    for (float s = size; s >= smallest - 1e-4f; s -= kTextSizeStep) sizes.push_back(s);
+    return sizes;
 }
 
 }  // namespace
@@ -55,13 +63,31 @@ std::wstring fitLineToWidth(std::wstring_view line, float maxWidth, const TextWi
     return withEllipsis(line, cuts[low]);
 }
 
-HintLines fitHintLines(std::wstring_view text, float maxWidth, const TextWidthFn& headingWidth,
-                       const TextWidthFn& detailWidth) {
+FittedLine fitLineBySize(std::wstring_view line, float maxWidth, float size, const SizedTextWidthFn& width) {
+    const std::vector<float> sizes = stepSizes(size);
+    if (line.empty() || sizes.empty() || width(line, sizes.front()) <= maxWidth) {
+        return {std::wstring(line), size, false};
+    }
+    // Widths shrink with the size: binary search for the largest size that fits.
+    const float smallest = sizes.back();
+    if (width(line, smallest) > maxWidth) {
+        const TextWidthFn atSmallest = [&](std::wstring_view t) { return width(t, smallest); };
+        return {fitLineToWidth(line, maxWidth, atSmallest), smallest, true};
+    }
+    std::size_t tooWide = 0, fits = sizes.size() - 1;
+    while (fits - tooWide > 1) {
+        const std::size_t mid = (tooWide + fits) / 2;
+        (width(line, sizes[mid]) <= maxWidth ? fits : tooWide) = mid;
+    }
+    return {std::wstring(line), sizes[fits], false};
+}
+
+HintLines fitHintLines(std::wstring_view text, float maxWidth, const SizedTextWidthFn& width) {
     const std::size_t feed = text.find(L'\n');
     HintLines lines;
-    lines.heading = fitLineToWidth(text.substr(0, feed), maxWidth, headingWidth);
+    lines.heading = fitLineBySize(text.substr(0, feed), maxWidth, kHintHeadingSize, width);
     if (feed != std::wstring_view::npos) {
-        lines.detail = fitLineToWidth(text.substr(feed + 1), maxWidth, detailWidth);
+        lines.detail = fitLineBySize(text.substr(feed + 1), maxWidth, kHintDetailSize, width);
     }
     return lines;
 }

@@ -35,19 +35,11 @@ int flatKitNumber(int row) {
     return -1;
 }
 
-// The two pads change places with everything they hold, also their sends in the stored FX
-// states, while each position keeps its note. Caller holds the engine lock.
-void swapPadsOfKit(DrumKit& kit, int a, int b) {
-    std::swap(kit.pads[a], kit.pads[b]);
-    std::swap(kit.pads[a].values[PadRow::Note], kit.pads[b].values[PadRow::Note]);
-    for (FxState& state : kit.fxStates) std::swap(state.sends[a], state.sends[b]);
-}
-
 }  // namespace
 
 // --- Pressing ------------------------------------------------------------------------------------
 
-void DrumPanelImpl::onMouseDown(float x, float y, bool, bool ctrl, bool doubleClick) {
+void DrumPanelImpl::handleMouseDown(float x, float y, bool, bool ctrl, bool doubleClick) {
     if (closePending) return;
     // Kept alive through the whole press: a message or menu on the way may let the host close us.
     runModal([&] { pressAt(toLogical(x), toLogical(y), ctrl, doubleClick); });
@@ -71,7 +63,7 @@ void DrumPanelImpl::pressAt(float x, float y, bool ctrl, bool doubleClick) {
         return;
     }
     if (waveformRect.contains(x, y)) {
-        if (engine->kit.pads[selectedPad].isEmpty()) return;
+        if (liveKit().padIsEmpty(selectedPad)) return;
         wavDragArmed = true;
         window->setMouseCapture(true);
         return;
@@ -96,7 +88,7 @@ void DrumPanelImpl::pressAt(float x, float y, bool ctrl, bool doubleClick) {
 void DrumPanelImpl::pressControl(int control, bool ctrl, bool doubleClick) {
     const int p = getControlHostParam(control);
     if (controls[control].style == ControlStyle::Toggle) {
-        const float next = *getControlValuePtr(control) > 0.5f ? 0.0f : 1.0f;
+        const float next = getControlValuePtr(control).load() > 0.5f ? 0.0f : 1.0f;
         setValueAsGesture(control, next);
         return;
     }
@@ -123,7 +115,7 @@ void DrumPanelImpl::setValueAsGesture(int control, float plain) {
 }
 
 void DrumPanelImpl::pressPad(int pad, float yInCell) {
-    const bool sounding = !engine->kit.pads[pad].isEmpty();
+    const bool sounding = !liveKit().padIsEmpty(pad);
     if (sounding) {
         padFlash[pad] = 1.0f;
         addDirtyRect(padRect(pad));
@@ -137,7 +129,7 @@ void DrumPanelImpl::pressPad(int pad, float yInCell) {
 
 // --- Moving --------------------------------------------------------------------------------------
 
-void DrumPanelImpl::onMouseMove(float deviceX, float deviceY, bool shift) {
+void DrumPanelImpl::handleMouseMove(float deviceX, float deviceY, bool shift) {
     if (closePending) return;
     const float x = toLogical(deviceX);
     const float y = toLogical(deviceY);
@@ -199,7 +191,7 @@ void DrumPanelImpl::hoverAt(float x, float y) {
 
 // Also the lost capture, and re-entered from its own capture release: each gesture is cleared
 // before anything is called, so the nested call ends it and the outer one finds nothing.
-void DrumPanelImpl::onMouseUp() {
+void DrumPanelImpl::handleMouseUp() {
     if (closePending) return;
     if (window) window->setMouseCapture(false);
     if (dragControl >= 0) {
@@ -226,7 +218,7 @@ void DrumPanelImpl::onMouseUp() {
 void DrumPanelImpl::swapPads(int from, int to) {
     {
         std::lock_guard<std::mutex> hold(engine->lock);
-        swapPadsOfKit(engine->kit, from, to);
+        liveKit().swapPads(from, to);
     }
     selectedPad = to;
     host->refreshAllParameters();
@@ -235,7 +227,7 @@ void DrumPanelImpl::swapPads(int from, int to) {
     requestFullRepaint();
 }
 
-void DrumPanelImpl::onMouseLeave() {
+void DrumPanelImpl::handleMouseLeave() {
     if (closePending || hoverId < 0) return;
     invalidateHovered();
     hoverId = ElementId::None;
@@ -245,7 +237,7 @@ void DrumPanelImpl::onMouseLeave() {
 
 // --- Right click ---------------------------------------------------------------------------------
 
-void DrumPanelImpl::onRightClick(float x, float y) {
+void DrumPanelImpl::handleRightClick(float x, float y) {
     if (closePending) return;
     runModal([&] { rightClickAt(toLogical(x), toLogical(y)); });
 }
@@ -317,7 +309,7 @@ void DrumPanelImpl::controlMenu(int control, int deviceX, int deviceY) {
 
 // --- Wheel ---------------------------------------------------------------------------------------
 
-void DrumPanelImpl::onMouseWheel(float x, float y, float notches, bool shift) {
+void DrumPanelImpl::handleMouseWheel(float x, float y, float notches, bool shift) {
     if (closePending || !std::isfinite(notches) || notches == 0.0f) return;
     const int control = hitTestControl(toLogical(x), toLogical(y));
     if (control < 0) return;
@@ -386,26 +378,26 @@ void DrumPanelImpl::switchTab(int newTab) {
 void DrumPanelImpl::toggleLayer() {
     {
         std::lock_guard<std::mutex> hold(engine->lock);
-        DrumPad& pad = engine->kit.pads[selectedPad];
-        DrumLayer& layer = pad.layers[selectedLayer];
-        if (layer.values[LayerRow::On] >= 0.5f) {
-            layer.values[LayerRow::On] = 0.0f;
+        const LiveKit kit = liveKit();
+        const KitFloat on = kit.layerValue(selectedPad, selectedLayer, LayerRow::On);
+        if (on.load() >= 0.5f) {
+            on.store(0.0f);
         } else {
-            if (pad.isEmpty()) {
-                layer = DrumLayer();
-                char name[sizeof pad.name];
+            if (kit.padIsEmpty(selectedPad)) {
+                kit.setLayer(selectedPad, selectedLayer, DrumLayer());
+                char name[sizeof(DrumPad::name)];
                 std::snprintf(name, sizeof name, "Pad %d", selectedPad % kCellsPerBank + 1);
-                storeName(pad.name, name);
+                kit.setPadName(selectedPad, name);
             }
-            layer.values[LayerRow::On] = 1.0f;
+            on.store(1.0f);
         }
     }
     onKitChanged();
 }
 
 void DrumPanelImpl::togglePadSwitch(int row) {
-    float& value = engine->kit.pads[selectedPad].values[row];
-    value = value <= 0.5f ? 1.0f : 0.0f;
+    const KitFloat value = liveKit().padValue(selectedPad, row);
+    value.store(value.load() <= 0.5f ? 1.0f : 0.0f);
     onKitChanged();
 }
 
@@ -463,7 +455,7 @@ void DrumPanelImpl::changeFlair(bool rollAgain) {
 }
 
 void DrumPanelImpl::chooseFxState(int n) {
-    if (n != engine->kit.fxStateIndex()) {
+    if (n != liveKit().fxStateIndex()) {
         host->beginEdit(kFxStateHostParam);
         host->setParameter(kFxStateHostParam, static_cast<float>(n) / 3.0f);
         host->endEdit(kFxStateHostParam);
@@ -509,7 +501,7 @@ void DrumPanelImpl::clickButton(int b) {
     case Button::Solo: togglePadSwitch(PadRow::Solo); break;
     case Button::Routing: showRoutingMenu(); break;
     case Button::PadName:
-        beginTextEntry(TextEntryMode::RenamePad, decodeUtf8(nameOf(engine->kit.pads[selectedPad].name)),
+        beginTextEntry(TextEntryMode::RenamePad, decodeUtf8(nameOf(liveKit().padName(selectedPad))),
                        buttonRects[Button::PadName]);
         break;
     case Button::Play: pressPlay(); break;

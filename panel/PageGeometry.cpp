@@ -153,3 +153,18 @@ std::vector<TraceLine> waveformTrace(const LogicalRect& box, const std::vector<f
     }
     return lines;
 }
+
+LogicalRect valueEntryStrip(const LogicalRect& knob) {
+    const float width = knob.width + 20;
+    // The value box opens 4 px inside the strip: the strip may reach 4 px closer to the edge.
+    const float inset = kControlsBoxMargin - 4;
+    const float left = kControlsBox.x + inset;
+    const float right = kControlsBox.x + kControlsBox.width - inset;
+    return {std::clamp(knob.x - 10, left, right - width), knob.y + 90, width, 30};
+}
+
+float captionRoom(const LogicalRect& cell) {
+    const float centre = cell.x + cell.width / 2;
+    const float toEdge = std::min(centre - kControlsBox.x, kControlsBox.x + kControlsBox.width - centre);
+    return std::max(0.0f, std::min(cell.width, 2 * (toEdge - kControlsBoxMargin)));
+}

@@ -74,6 +74,14 @@ struct ControlsBoxFills {
     std::vector<LogicalRect> fills;
 };
 ControlsBoxFills controlsBoxFills(const std::vector<LogicalRect>& dirty, bool fillOpaque);
+// Texts and boxes keep this far inside the controls box's edge.
+constexpr float kControlsBoxMargin = 8.0f;
+// The strip under a knob where its value is typed: 10 px wider than the knob on each side,
+// moved inwards where that would reach past the controls box.
+LogicalRect valueEntryStrip(const LogicalRect& knob);
+// The width a control's caption, centred over its cell, may take: the cell's, and never closer
+// than the margin to the controls box's edge.
+float captionRoom(const LogicalRect& cell);
 
 // --- Waveform ---------------------------------------------------------------------------------
 struct TraceLine {

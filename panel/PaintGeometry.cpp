@@ -70,6 +70,33 @@ struct StrokeRandom {
     }
 };
 
+constexpr float kIconSize = 44.0f;
+constexpr float kStatusTextSize = 11.0f;
+
+bool inside(const LogicalRect& r, float x, float y) {
+    return x >= r.x && y >= r.y && x < r.x + r.width && y < r.y + r.height;
+}
+
+// Whether the closed outline comes into the rectangle: a stretch of its edge inside it, or the
+// rectangle's middle inside the outline.
+bool outlineMeets(const std::vector<OutlinePoint>& outline, const LogicalRect& r) {
+    const std::size_t n = outline.size();
+    bool middleInside = false;
+    const float mx = r.x + r.width / 2, my = r.y + r.height / 2;
+    for (std::size_t i = 0; i < n; ++i) {
+        const OutlinePoint& a = outline[i];
+        const OutlinePoint& b = outline[(i + 1) % n];
+        for (int k = 0; k < 16; ++k) {
+            const float t = static_cast<float>(k) / 16.0f;
+            if (inside(r, a.X + t * (b.X - a.X), a.Y + t * (b.Y - a.Y))) return true;
+        }
+        if ((a.Y > my) != (b.Y > my) && mx < a.X + (my - a.Y) * (b.X - a.X) / (b.Y - a.Y)) {
+            middleInside = !middleInside;
+        }
+    }
+    return middleInside;
+}
+
 }  // namespace
 
 void buildIconOutline(std::vector<OutlinePoint>& points, int shape, float cx, float cy, float r0,
@@ -156,7 +183,9 @@ PadNameLayout fitPadName(const std::wstring& name, int shape) {
     }
     float size = oneLine;
     if (split != std::wstring::npos) {
-        const float room = (s == 1 || s == 5) ? widest - 6.0f : widest;
+        // Two lines sit above and below the middle, where the rounded shapes (the squircle too)
+        // close in on them: they keep 3 px more from the detail line on each side.
+        const float room = (s == 0 || s == 1 || s == 5) ? widest - 6.0f : widest;
         const float twoLine = std::min(20.0f, room / std::max(1.0f, bestCost));
         if (twoLine > 1.15f * oneLine) {
             layout.twoLines = true;
@@ -167,6 +196,15 @@ PadNameLayout fitPadName(const std::wstring& name, int shape) {
     }
     layout.size = std::max(8.0f, size);
     return layout;
+}
+
+LogicalRect padStatusPlate(const PadIcon& icon, const LogicalRect& cell, const std::wstring& status) {
+    const float width = kStatusTextSize * estimateTextWidth(status);
+    const LogicalRect ink{cell.x + 102 - width, cell.y + 91, width, 10};
+    std::vector<OutlinePoint> outline;
+    buildIconOutline(outline, icon.shape, cell.x + 54, cell.y + 57, kIconSize, icon.tilt, 1);
+    if (!outlineMeets(outline, ink)) return {};
+    return {ink.x - 4, cell.y + 89, ink.width + 7, 14};
 }
 
 std::wstring padStatusText(int output, bool mixerTracks, bool mute, bool solo) {

@@ -43,6 +43,9 @@ struct PadNameLayout {
 };
 PadNameLayout fitPadName(const std::wstring& name, int shape);
 
+// Where the icon of a pad, at rest, reaches under the cell's bottom line: a plate the line is
+// drawn on, so it stays readable; empty where the icon leaves the line free.
+LogicalRect padStatusPlate(const PadIcon& icon, const LogicalRect& cell, const std::wstring& status);
 // A pad cell's bottom line after its note name: the output ("  +3" with mixer tracks, else
 // "  out 3"; nothing for the main output), then "  MUTE", else "  SOLO".
 std::wstring padStatusText(int output, bool mixerTracks, bool mute, bool solo);

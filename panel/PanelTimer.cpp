@@ -147,14 +147,14 @@ void DrumPanelImpl::pollWaveform() {
 void DrumPanelImpl::fillValueCache() {
     valueCache.resize(controls.size());
     for (std::size_t l = 0; l < controls.size(); ++l) {
-        valueCache[l] = readControlValue(engine->kit, controls[l], selectedPad, selectedLayer);
+        valueCache[l] = controlValueOf(liveKit(), controls[l], selectedPad, selectedLayer).load();
     }
 }
 
 void DrumPanelImpl::pollValues() {
     if (valueCache.size() != controls.size()) fillValueCache();
     for (std::size_t l = 0; l < controls.size(); ++l) {
-        const float v = readControlValue(engine->kit, controls[l], selectedPad, selectedLayer);
+        const float v = controlValueOf(liveKit(), controls[l], selectedPad, selectedLayer).load();
         if (!differs(v, valueCache[l])) continue;
         valueCache[l] = v;
         if (static_cast<int>(l) == dragControl) continue;   // repainted by its own edits
@@ -168,7 +168,7 @@ void DrumPanelImpl::pollValues() {
 }
 
 void DrumPanelImpl::pollFxState() {
-    const int n = engine->kit.fxStateIndex();
+    const int n = liveKit().fxStateIndex();
     if (n == cachedFxState) return;
     cachedFxState = n;
     for (int b = Button::FxDry; b < Button::FxDry + kFxStateCount; ++b) addButtonRect(b);
@@ -194,7 +194,7 @@ void DrumPanelImpl::applyKitRequest() {
     host->markDirty();
 }
 
-void DrumPanelImpl::onTimer() {
+void DrumPanelImpl::handleTimer() {
     if (closePending) return;
     applyKitRequest();
     takePadHits();

@@ -3,9 +3,10 @@
 #include "panel/DrumPanelImpl.h"
 
 #include "engine/DrumEngine.h"
-#include "engine/KitCopy.h"
 #include "library/FileNames.h"
 #include "library/SoundFile.h"
+#include "panel/menus/MenuBuild.h"
+#include "panel/PageGeometry.h"
 #include "panel/Utf8Text.h"
 #include "winpanel/ShellFolders.h"
 
@@ -57,15 +58,6 @@ bool readTypedValue(const ParamInfo& info, const std::string& text, float& out) 
     return true;
 }
 
-// Hosts store single floats without the lock: each is moved whole.
-void copyPadRelaxed(DrumPad& to, const DrumPad& from) {
-    std::memcpy(to.name, from.name, sizeof to.name);
-    copyRelaxed(to.values, from.values, PadRow::Count);
-    for (int l = 0; l < kLayersPerPad; ++l) {
-        copyRelaxed(to.layers[l].values, from.layers[l].values, LayerRow::Count);
-    }
-}
-
 std::string trimmedTrailingSpaces(std::string text) {
     while (!text.empty() && text.back() == ' ') text.pop_back();
     return text;
@@ -94,9 +86,7 @@ void DrumPanelImpl::beginValueEntry(int control) {
     const PanelControl& c = controls[control];
     if (c.style == ControlStyle::Toggle || getControlParamInfo(control).steps >= 1) return;
     valueEntryControl = control;
-    const LogicalRect box = c.style == ControlStyle::VelocityBox
-                                ? c.rect
-                                : LogicalRect{c.rect.x - 10, c.rect.y + 90, c.rect.width + 20, 30};
+    const LogicalRect box = c.style == ControlStyle::VelocityBox ? c.rect : valueEntryStrip(c.rect);
     beginTextEntry(TextEntryMode::TypedValue, controlValueText(control), box);
 }
 
@@ -123,9 +113,9 @@ void DrumPanelImpl::commitTextEdit(bool commit) {
 void DrumPanelImpl::renamePad(const std::string& text) {
     {
         std::lock_guard<std::mutex> hold(engine->lock);
-        DrumPad& pad = engine->kit.pads[selectedPad];
-        if (pad.isEmpty() && !text.empty()) pad.layers[0] = DrumLayer();
-        storeName(pad.name, text);
+        const LiveKit kit = liveKit();
+        if (kit.padIsEmpty(selectedPad) && !text.empty()) kit.setLayer(selectedPad, 0, DrumLayer());
+        kit.setPadName(selectedPad, text);
     }
     onKitChanged();
 }
@@ -141,11 +131,12 @@ void DrumPanelImpl::saveKitAs(const std::string& text) {
     DrumKit copy;
     {
         std::lock_guard<std::mutex> hold(engine->lock);
-        storeName(engine->kit.name, name);
-        engine->kit.category = 2;
-        copyKitRelaxed(copy, engine->kit);
+        const LiveKit kit = liveKit();
+        kit.setName(name);
+        kit.setCategory(2);
+        kit.copyTo(copy);
     }
-    libraryCategory = category;
+    libraryCategory = storedCategory(category);
     if (!saveIntoLibrary(copy, category)) {
         if (!tell(L"The kit could not be saved in Documents/Tumbrello/Kits.")) return;
     }
@@ -184,11 +175,7 @@ void DrumPanelImpl::makeCategory(const std::string& text) {
     splitCategoryAndName(text + "/x", category, unusedName);
     bool saved = false;
     if (!category.empty()) {
-        DrumKit copy;
-        {
-            std::lock_guard<std::mutex> hold(engine->lock);
-            copyKitRelaxed(copy, engine->kit);
-        }
+        DrumKit copy = copyEngineKit();
         copy.category = 2;
         saved = saveIntoLibrary(copy, category);
     }
@@ -197,9 +184,9 @@ void DrumPanelImpl::makeCategory(const std::string& text) {
     } else {
         {
             std::lock_guard<std::mutex> hold(engine->lock);
-            engine->kit.category = 2;
+            liveKit().setCategory(2);
         }
-        libraryCategory = category;
+        libraryCategory = storedCategory(category);
     }
     onKitChanged();
 }
@@ -212,7 +199,7 @@ void DrumPanelImpl::saveSoundAs(const std::string& text) {
         DrumPad sound;
         {
             std::lock_guard<std::mutex> hold(engine->lock);
-            copyPadRelaxed(sound, engine->kit.pads[selectedPad]);
+            sound = liveKit().pad(selectedPad);
         }
         storeName(sound.name, name);
         std::string path = soundsFolder();

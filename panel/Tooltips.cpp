@@ -193,8 +193,7 @@ std::wstring DrumPanelImpl::getControlDescription(int control) {
     case ControlKind::AllLayers: return quickLayerDescription(c.row);
     case ControlKind::Layer:
         if (c.row == LayerRow::Char || c.row == LayerRow::Spread) {
-            const float model =
-                engine->kit.pads[selectedPad].layers[selectedLayer].values[LayerRow::Model];
+            const float model = liveKit().layerValue(selectedPad, selectedLayer, LayerRow::Model).load();
             return kModelDescriptions[modelIndex(model)][c.row == LayerRow::Spread ? 1 : 0];
         }
         return kLayerDescriptions[c.row];
@@ -263,11 +262,11 @@ std::wstring DrumPanelImpl::getHoverText() {
     case Button::BankA + 1:
     case Button::BankA + 2:
     case Button::BankA + 3:
-        return L"Four banks of 16 pads. Bank A plays notes " + noteName(60) + L" to " +
-               noteName(75) + L",\nB, C and D the next 16 notes each.";
+        return L"Four banks of 16 pads. Bank A plays notes " + padNoteName(0) + L" to " +
+               padNoteName(kCellsPerBank - 1) + L",\nB, C and D the next 16 notes each.";
     default:
         return L"Drag a knob up or down. Shift is finer, a double-click resets.\n"
                L"Ctrl+click types a value. Bank A plays the notes from " +
-               noteName(60) + L" up.";
+               padNoteName(0) + L" up.";
     }
 }

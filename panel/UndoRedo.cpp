@@ -4,7 +4,6 @@
 
 #include "engine/DrumEngine.h"
 #include "engine/KitBinary.h"
-#include "engine/KitCopy.h"
 
 #include <cstring>
 #include <mutex>
@@ -35,7 +34,7 @@ std::vector<uint8_t> kitUndoImage(const DrumKit& kit) {
 DrumKit DrumPanelImpl::copyEngineKit() {
     DrumKit copy;
     std::lock_guard<std::mutex> hold(engine->lock);
-    copyKitRelaxed(copy, engine->kit);
+    liveKit().copyTo(copy);
     return copy;
 }
 
@@ -90,8 +89,8 @@ void DrumPanelImpl::stepUndo(std::vector<DrumKit>& from, std::vector<DrumKit>& t
     DrumKit current;
     {
         std::lock_guard<std::mutex> hold(engine->lock);
-        copyKitRelaxed(current, engine->kit);
-        copyKitRelaxed(engine->kit, restored);
+        liveKit().copyTo(current);
+        liveKit().assign(restored);
         engine->changeCounter.fetch_add(1);
     }
     to.push_back(current);   // grows outside the lock

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 
 std::vector<float> waveformPairs(const std::vector<float>& interleaved) {
     const std::size_t frames = interleaved.size() / 2;
@@ -30,28 +29,26 @@ WaveformSource WaveformSource::of(const DrumKit& kit, int pad) {
     std::copy(kit.master, kit.master + MasterRow::Count, source.master);
     source.aggro = kit.aggro;
     source.fxState = kit.fxStateIndex();
+    source.fxGainDb = kit.fxStates[source.fxState].gain;
     return source;
 }
 
 bool WaveformSource::sameAs(const WaveformSource& other) const {
     return pad == other.pad && std::memcmp(&sound, &other.sound, sizeof sound) == 0 &&
            std::memcmp(master, other.master, sizeof master) == 0 &&
-           std::memcmp(&aggro, &other.aggro, sizeof aggro) == 0 && fxState == other.fxState;
+           std::memcmp(&aggro, &other.aggro, sizeof aggro) == 0 && fxState == other.fxState &&
+           std::memcmp(&fxGainDb, &other.fxGainDb, sizeof fxGainDb) == 0;
 }
 
 void DrumPanelImpl::renderWaveform() {
     waveformDue = false;
-    if (engine->kit.pads[selectedPad].isEmpty()) {
+    if (liveKit().padIsEmpty(selectedPad)) {
         if (!waveform.empty() || waveformSource.pad >= 0) addDirtyRect(waveformRect);
         waveform.clear();
         waveformSource = {};
         return;
     }
-    auto copy = std::make_unique<DrumKit>();
-    {
-        std::lock_guard<std::mutex> hold(engine->lock);
-        *copy = engine->kit;
-    }
+    const auto copy = std::make_unique<DrumKit>(copyEngineKit());
     const WaveformSource source = WaveformSource::of(*copy, selectedPad);
     if (!waveform.empty() && source.sameAs(waveformSource)) return;   // the trace still holds
     addDirtyRect(waveformRect);

@@ -20,6 +20,7 @@ struct WaveformSource {
     float master[MasterRow::Count] = {};
     float aggro = 0.0f;
     int fxState = 0;
+    float fxGainDb = 0.0f;   // the selected FX state's extra master gain
 
     static WaveformSource of(const DrumKit& kit, int pad);
     bool sameAs(const WaveformSource& other) const;

@@ -2,7 +2,9 @@
 #include <windows.h>
 
 #include <cstring>
+#include <mutex>
 
+#include "engine/HostRules.h"
 #include "vst3/Module.h"
 #include "vst3/Plugin.h"
 #include "vst3/sdk/CPluginFactory.h"
@@ -11,6 +13,11 @@
 namespace {
 
 HINSTANCE instance = nullptr;
+
+// InitDll and ExitDll nest: two hosts in one process (a DAW and a wrapper plug-in) each call the
+// pair, and only the last ExitDll may take the window class away.
+std::mutex entryLock;
+int entryCount = 0;
 
 // The plug-in's class id, as the four words of its FUID.
 constexpr v3_tuid kPluginClassId = V3_ID(0x7B3E5A21, 0xC84D4F0E, 0x9A61D2B7, 0x3F05E8C4);
@@ -43,40 +50,42 @@ vst::CPluginFactory* makeFactory() {
 
 void* moduleInstance() { return instance; }
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
+extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
     if (reason == DLL_PROCESS_ATTACH) {
         instance = module;
         DisableThreadLibraryCalls(module);
     }
+    // A host that never called ExitDll (or registered the class on first need) unloads the library:
+    // the class would be left pointing into freed code. At process exit there is nothing to tidy.
+    if (reason == DLL_PROCESS_DETACH && reserved == nullptr) unregisterPanelWindowClass();
     return TRUE;
 }
 
 // Any thread. The one factory of the module; every call adds the caller's reference.
 extern "C" __declspec(dllexport) void* GetPluginFactory() {
-    try {
+    return callCatching<void*>(nullptr, [] {
         static vst::CPluginFactory* const factory = makeFactory();
         factory->addRef();
         return factory->asFactory();
-    } catch (...) {
-        return nullptr;
-    }
+    });
 }
 
-// Host thread that loads the library, before any factory call.
+// Host thread that loads the library, before any factory call. Always true: a class another
+// call already registered is no failure.
 extern "C" __declspec(dllexport) bool InitDll() {
-    try {
-        return registerPanelWindowClass(instance) != 0;
-    } catch (...) {
-        return false;
-    }
+    return callCatching(false, [] {
+        std::lock_guard<std::mutex> hold(entryLock);
+        if (entryCount++ == 0) ensurePanelWindowClass();
+        return true;
+    });
 }
 
 // Host thread that unloads the library, after the last object went.
 extern "C" __declspec(dllexport) bool ExitDll() {
-    try {
-        unregisterPanelWindowClass();
+    return callCatching(false, [] {
+        std::lock_guard<std::mutex> hold(entryLock);
+        if (entryCount == 0) return false;   // more exits than entries
+        if (--entryCount == 0) unregisterPanelWindowClass();
         return true;
-    } catch (...) {
-        return false;
-    }
+    });
 }

@@ -1,8 +1,6 @@
 // Buses, units, the Kit program list, processing, state and the host notifications.
 #include "vst3/Plugin.h"
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -11,8 +9,6 @@
 
 #include "engine/BuiltinKits.h"
 #include "engine/DenormalGuard.h"
-#include "engine/Numeric.h"
-#include "engine/PadEvent.h"
 #include "vst3/DrumParam.h"
 #include "vst3/sdk/StreamIo.h"
 
@@ -29,6 +25,12 @@ int kitNumberOfRow(int row) {
     return -1;
 }
 
+// The built-in row of the engine's kit, -1 for an own kit; its name is read under the lock.
+int builtinRowOf(DrumEngine& engine) {
+    std::lock_guard<std::mutex> hold(engine.lock);
+    return engine.kit.builtinIndex();
+}
+
 int kitNumberOfValue(double normalized) {
     if (std::isnan(normalized)) return 0;
     return static_cast<int>(std::round(std::clamp(normalized, 0.0, 1.0) * kLastKitNumber));
@@ -39,18 +41,6 @@ uint64_t allChannelsSilent(int32_t channels) {
     return channels >= 64 ? ~uint64_t{0} : (uint64_t{1} << channels) - 1;
 }
 
-// A pair whose samples are all exactly 0 needs no mixing; a NaN counts as sound.
-bool isSilentPair(const float* left, const float* right, int n) {
-    for (int i = 0; i < n; ++i) {
-        if (!(left[i] == 0.0f) || !(right[i] == 0.0f)) return false;
-    }
-    return true;
-}
-
-// MinGW's std::mutex and std::recursive_mutex have trivial destructors, so the record winpthreads
-// makes on a mutex's first lock would stay behind with every plug-in instance a host frees.
-void releaseMutexRecord(pthread_mutex_t* mutex) { pthread_mutex_destroy(mutex); }
-
 }  // namespace
 
 vst::ComObject* Plugin::createInstance(v3_funknown**) {
@@ -58,18 +48,14 @@ vst::ComObject* Plugin::createInstance(v3_funknown**) {
 }
 
 Plugin::Plugin() {
-    for (int k = 0; k < kOutputBusCount; ++k) {
-        internalPointers[2 * k] = internalOutputs[k][0];
-        internalPointers[2 * k + 1] = internalOutputs[k][1];
-    }
-    latency = static_cast<uint32_t>(engine.limiter.lookahead - 1);
+    latency = static_cast<uint32_t>(latencySamples(engine));
     reportedLatency = latency;
 }
 
 Plugin::~Plugin() {
     stopSafePointTimer();
-    releaseMutexRecord(engine.lock.native_handle());
-    releaseMutexRecord(pluginLock.native_handle());
+    releaseMutexRecord(engine.lock);
+    releaseMutexRecord(pluginLock);
 }
 
 // ---- Set-up ------------------------------------------------------------------------------------
@@ -78,12 +64,7 @@ v3_result Plugin::initialize(v3_funknown** context) {
     const v3_result result = SingleComponentEffect::initialize(context);
     if (result != vst::kResultOk) return result;
     buildStructure();
-    {
-        const DrumKit first = buildBuiltinKit(0);
-        std::lock_guard<std::mutex> hold(engine.lock);
-        engine.kit = first;
-    }
-    engine.takeKitRequest();
+    startWithFirstKit(engine);
     syncParameters();
     startSafePointTimer();
     return vst::kResultOk;
@@ -155,7 +136,7 @@ v3_result Plugin::setupProcessing(v3_process_setup* setup) {
         std::lock_guard<std::recursive_mutex> hold(pluginLock);
         sampleRate = setup->sample_rate;
         engine.prepare(sampleRate);
-        latency = static_cast<uint32_t>(engine.limiter.lookahead - 1);
+        latency = static_cast<uint32_t>(latencySamples(engine));
         tail = static_cast<uint32_t>(std::min(sampleRate * 12.0, 4.0e9));
     }
     reportLatencyIfChanged();
@@ -181,22 +162,18 @@ uint32_t Plugin::getProcessContextRequirements() {
 
 v3_result Plugin::getState(v3_bstream** state) {
     if (state == nullptr) return vst::kInvalidArgument;
-    runSafePoint();   // a kit asked for by process belongs to the project being saved
-    const std::vector<uint8_t> bytes = engine.saveState();
-    const bool ok = vst::writeInt32LE(state, static_cast<int32_t>(bytes.size())) &&
-                    vst::writeAll(state, bytes.data(), static_cast<int64_t>(bytes.size()));
-    return ok ? vst::kResultOk : vst::kResultFalse;
+    const std::vector<uint8_t> bytes = sync.saveProjectState(engine, [this] { refreshAllParameters(); });
+    return vst::writeAll(state, bytes.data(), static_cast<int64_t>(bytes.size())) ? vst::kResultOk
+                                                                                 : vst::kResultFalse;
 }
 
 v3_result Plugin::setState(v3_bstream** state) {
     if (state == nullptr) return vst::kInvalidArgument;
-    int32_t length = 0;
-    if (!vst::readInt32LE(state, length) || length < 1 || length > kMaxStateLength) return vst::kResultFalse;
-    std::vector<uint8_t> bytes(static_cast<std::size_t>(length));
     // A stream shorter than its own length is damaged: nothing of it is applied.
-    if (vst::readUpTo(state, bytes.data(), length) != length) return vst::kResultFalse;
-    if (!engine.loadState(bytes.data(), bytes.size())) return vst::kResultFalse;
-    engine.takeKitRequest();   // a program change from before the project was loaded is stale
+    const bool loaded = loadProjectState(engine, [state](void* buffer, int32_t count) {
+        return vst::readUpTo(state, buffer, count) == count;
+    });
+    if (!loaded) return vst::kResultFalse;
     refreshAllParameters();
     return vst::kResultOk;
 }
@@ -204,18 +181,15 @@ v3_result Plugin::setState(v3_bstream** state) {
 // ---- Parameters --------------------------------------------------------------------------------
 
 void Plugin::syncParameters() {
-    syncedChangeCounter = engine.changeCounter.load();
+    sync.refreshing(engine);
     for (HostParamId id = 0; id < kHostParamCount; ++id) {
         EditControllerEx1::setParamNormalized(tagOfHostParam(id), engine.getHostParameterNormalized(id));
     }
-    int builtinRow = 0;
-    {
-        std::lock_guard<std::mutex> hold(engine.lock);
-        builtinRow = engine.kit.builtinIndex();
-    }
-    const int kitNumber = std::max(builtinRow < 0 ? -1 : kitNumberOfRow(builtinRow), 0);
+    const int builtinRow = builtinRowOf(engine);
+    const int kitNumber = builtinRow < 0 ? -1 : kitNumberOfRow(builtinRow);
     publishedKit = kitNumber;
-    EditControllerEx1::setParamNormalized(kKitTag, static_cast<double>(kitNumber) / kLastKitNumber);
+    // An own kit shows the first kit, but choosing that one must still load it.
+    EditControllerEx1::setParamNormalized(kKitTag, static_cast<double>(std::max(kitNumber, 0)) / kLastKitNumber);
 }
 
 // True once per new kit number: a value equal to the one last shown or acted on is the host
@@ -235,8 +209,14 @@ void Plugin::applyKitNumber(int kitNumber) {
 }
 
 void Plugin::runSafePoint() {
-    const bool applied = engine.applyRequestedKit();
-    if (applied || engine.changeCounter.load() != syncedChangeCounter) refreshAllParameters();
+    sync.safePoint(engine, [this] { refreshAllParameters(); });
+    if (kitEdited) forgetKitNumberOfOwnKit();
+}
+
+// A kit renamed or saved as an own kit in the panel changes no parameter, only the kit's identity.
+void Plugin::forgetKitNumberOfOwnKit() {
+    kitEdited = false;
+    if (builtinRowOf(engine) < 0) publishedKit = -1;
 }
 
 // ---- DrumHost ----------------------------------------------------------------------------------
@@ -265,6 +245,7 @@ void Plugin::endEdit(int paramId) {
 }
 
 void Plugin::markDirty() {
+    kitEdited = true;
     if (v3_component_handler2** handler2 = getComponentHandler2()) vst::methods(handler2)->set_dirty(handler2, 1);
 }
 
@@ -362,10 +343,7 @@ void Plugin::readContext(const v3_process_context* context) {
         return;
     }
     // A tempo or position a host cannot mean counts as unknown.
-    if ((context->state & V3_PROCESS_CTX_TEMPO_VALID) != 0 && std::isfinite(context->bpm) && context->bpm > 10.0 &&
-        context->bpm < 1000.0) {
-        engine.tempo = context->bpm;
-    }
+    if ((context->state & V3_PROCESS_CTX_TEMPO_VALID) != 0 && isHostTempo(context->bpm)) engine.tempo = context->bpm;
     const double quarters = context->project_time_quarters;
     const bool positionKnown = (context->state & V3_PROCESS_CTX_PROJECT_TIME_VALID) != 0 && std::isfinite(quarters) &&
                                std::fabs(quarters) <= kMaxHostQuarters;
@@ -424,45 +402,29 @@ void Plugin::applyParamPoint(const ParamPoint& point) {
 
 void Plugin::handleEvent(const v3_event& event) {
     if (event.type == V3_EVENT_NOTE_ON) {
-        const int pitch = event.note_on.pitch;
-        if (pitch < 0 || pitch > 127) return;
-        const float velocity = event.note_on.velocity;
-        if (!(velocity > 0.0f)) {
-            engine.pushEvent(PadEvent::release(pitch));
-            return;
-        }
-        for (int pad = 0; pad < kPadCount; ++pad) {
-            if (truncClamp(loadRelaxed(engine.kit.pads[pad].values[PadRow::Note]), -1, 128) == pitch) {
-                engine.queueHit(pad, std::min(velocity, 1.0f), true);
-            }
-        }
+        playNoteOn(engine, event.note_on.pitch, event.note_on.velocity);
     } else if (event.type == V3_EVENT_NOTE_OFF) {
-        const int pitch = event.note_off.pitch;
-        if (pitch >= 0 && pitch <= 127) engine.pushEvent(PadEvent::release(pitch));
+        playNoteOff(engine, event.note_off.pitch);
     }
 }
 
+// A pad on an output whose bus the host did not map sounds on "Main".
 void Plugin::renderUntil(int target) {
     target = target > block.frames ? block.frames : std::max(target, block.position);
-    while (block.position < target) {
-        const int n = std::min(kRenderChunk, target - block.position);
-        engine.processBlock(internalPointers, kOutputBusCount, n);
-        for (int k = 0; k < kOutputBusCount; ++k) {
-            const float* left = internalOutputs[k][0];
-            const float* right = internalOutputs[k][1];
-            if (isSilentPair(left, right, n)) continue;
+    if (target <= block.position) return;
+    chunks.render(engine, target - block.position, [this](int offset, int n) {
+        chunks.forEachSoundingPair(n, [&](int k, const float* left, const float* right) {
             const int destination = block.buses[k][0] != nullptr ? k : 0;
             float* outLeft = block.buses[destination][0];
             float* outRight = block.buses[destination][1];
-            if (outLeft == nullptr) continue;
-            outLeft += block.position;
-            outRight += block.position;
+            if (outLeft == nullptr) return;
+            const int start = block.position + offset;
             for (int i = 0; i < n; ++i) {
-                outLeft[i] += left[i];
-                outRight[i] += right[i];
+                outLeft[start + i] += left[i];
+                outRight[start + i] += right[i];
             }
             block.written[destination] = true;
-        }
-        block.position += n;
-    }
+        });
+    });
+    block.position = target;
 }

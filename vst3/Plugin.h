@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "engine/DrumEngine.h"
+#include "engine/HostRules.h"
 #include "panel/DrumHost.h"
 #include "vst3/sdk/CPluginView.h"
 #include "vst3/sdk/SingleComponentEffect.h"
@@ -14,8 +15,6 @@
 class DrumPanel;
 
 constexpr int kOutputBusCount = kMaxOutputPairs;   // "Main" and "Out 1" .. "Out 16"
-constexpr int kRenderChunk = 512;
-constexpr int32_t kMaxStateLength = 4 * 1024 * 1024;
 
 class Plugin final : public vst::SingleComponentEffect, public DrumHost {
 public:
@@ -65,8 +64,9 @@ public:
 
     // UI thread: every parameter object takes the engine's current value.
     void syncParameters();
-    // UI thread, from the safe-point timer: applies a kit that process asked for and follows
-    // whole-kit changes (FX-state switches) made on the audio thread.
+    // UI thread, from the safe-point timer: applies a kit that process asked for, follows
+    // whole-kit changes (FX-state switches) made on the audio thread, and forgets the kit number
+    // shown once the kit stopped being a built-in one.
     void runSafePoint();
 
 private:
@@ -94,14 +94,14 @@ private:
     void handleEvent(const v3_event& event);
     void renderUntil(int target);
     bool kitChangeWanted(int kitNumber);
+    void forgetKitNumberOfOwnKit();
 
     View* currentView = nullptr;
     std::recursive_mutex pluginLock;
     DrumEngine engine;
     double sampleRate = 44100.0;
     bool outputActive[kOutputBusCount] = {true};
-    float internalOutputs[kOutputBusCount][2][kRenderChunk] = {};
-    float* internalPointers[2 * kOutputBusCount] = {};
+    ChunkedRender<kOutputBusCount> chunks;   // the engine's 17 pairs, mixed onto the buses
 
     // The block being processed.
     struct Block {
@@ -116,9 +116,11 @@ private:
     std::atomic<uint32_t> latency{0};
     std::atomic<uint32_t> tail{44100 * 12};   // twelve seconds
     uint32_t reportedLatency = 0;
-    // The kit number the Kit parameter last showed or acted on.
+    // The kit number the Kit parameter last showed or acted on; -1 while the kit is an own one.
     std::atomic<int> publishedKit{0};
-    int32_t syncedChangeCounter = 0;
+    HostSync sync;
+    // UI thread: the panel wrote into the kit, which may have stopped being a built-in one.
+    bool kitEdited = false;
     void* safePointWindow = nullptr;
 };
 

@@ -1,9 +1,20 @@
 // The editor view: the panel lives between attached and removed; the size follows the UI scale.
+#include <windows.h>
+
 #include <cstring>
 
 #include "panel/DrumPanel.h"
 #include "panel/UiScale.h"
+#include "vst3/Module.h"
 #include "vst3/Plugin.h"
+#include "winpanel/WinPanel.h"
+
+void ensurePanelWindowClass() {
+    const auto module = static_cast<HINSTANCE>(moduleInstance());
+    WNDCLASSEXW known{};
+    known.cbSize = sizeof(known);
+    if (GetClassInfoExW(module, kPanelWindowClass, &known) == 0) registerPanelWindowClass(module);
+}
 
 Plugin::View::View(Plugin* owner) : CPluginView({0, 0, getPanelWidth(), getPanelHeight()}), plugin(owner) {
     plugin->addRef();
@@ -29,6 +40,7 @@ v3_result Plugin::View::attached(void* parent, const char* type) {
     if (isPlatformTypeSupported(type) != vst::kResultTrue || panel != nullptr || parent == nullptr) {
         return vst::kResultFalse;
     }
+    ensurePanelWindowClass();
     panel = createDrumPanel(parent, plugin);   // a null panel leaves the view empty
     return CPluginView::attached(parent, type);
 }

@@ -10,14 +10,11 @@ namespace {
 constexpr UINT_PTR kSafePointTimer = 1;
 constexpr UINT kSafePointMs = 50;
 
+// An exception must not unwind into the host's message loop: the tick is dropped, the next one
+// tries again.
 void CALLBACK onSafePoint(HWND window, UINT, UINT_PTR, DWORD) {
     auto* plugin = reinterpret_cast<Plugin*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (plugin == nullptr) return;
-    try {
-        plugin->runSafePoint();
-    } catch (...) {
-        // an exception must not unwind into the host's message loop
-    }
+    if (plugin != nullptr) runCatching([plugin] { plugin->runSafePoint(); });
 }
 
 }  // namespace

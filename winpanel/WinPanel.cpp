@@ -78,6 +78,8 @@ std::wstring singleFilter(const std::wstring& pattern) {
     return filter;
 }
 
+// No exception may unwind into the host's or the system's message loop: a message whose handling
+// throws is dropped, and the back buffer with it, so that the next paint covers the whole panel.
 LRESULT CALLBACK panelWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         const auto* creation = reinterpret_cast<const CREATESTRUCTW*>(lParam);
@@ -86,9 +88,25 @@ LRESULT CALLBACK panelWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
         SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(panel));
     }
     auto* panel = reinterpret_cast<WinPanel*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (panel != nullptr) return panel->handleMessage(message, wParam, lParam);
-    return DefWindowProcW(window, message, wParam, lParam);
+    if (panel == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+    try {
+        return panel->handleMessage(message, wParam, lParam);
+    } catch (...) {
+        panel->dropBackBuffer();
+        return 0;
+    }
 }
+
+// BeginPaint and its EndPaint, however the paint between them ends.
+struct PaintScope {
+    HWND window;
+    PAINTSTRUCT info{};
+    HDC dc;
+    explicit PaintScope(HWND w) : window(w), dc(BeginPaint(w, &info)) {}
+    PaintScope(const PaintScope&) = delete;
+    PaintScope& operator=(const PaintScope&) = delete;
+    ~PaintScope() { EndPaint(window, &info); }
+};
 
 }  // namespace
 
@@ -276,11 +294,14 @@ LRESULT WinPanel::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         paint();
         return 0;
     }
-    Delivery delivery{deliveries};
-    deliveries = &delivery;
-    const LRESULT result = deliver(message, wParam, lParam);
-    if (delivery.windowGone) return result;   // the panel closed this window meanwhile
-    deliveries = delivery.outer;
+    LRESULT result = 0;
+    bool windowGone = false;
+    {
+        Delivery delivery(*this);
+        result = deliver(message, wParam, lParam);
+        windowGone = delivery.windowGone;
+    }
+    if (windowGone) return result;   // the panel closed this window meanwhile
     presentPending();
     return result;
 }
@@ -378,8 +399,9 @@ DeviceRect WinPanel::paintBuffer(bool fullRepaint) {
 }
 
 void WinPanel::paint() {
-    PAINTSTRUCT paintInfo;
-    HDC screen = BeginPaint(hwnd, &paintInfo);
+    const PaintScope scope(hwnd);
+    const PAINTSTRUCT& paintInfo = scope.info;
+    HDC screen = scope.dc;
     RECT client = {};
     GetClientRect(hwnd, &client);
     const int clientWidth = client.right - client.left;
@@ -390,17 +412,13 @@ void WinPanel::paint() {
         if (!buffer.hasSize(clientWidth, clientHeight)) {
             fullRepaint = true;
             // No buffer, no paint: the update region is validated by EndPaint, so nothing loops.
-            if (!buffer.create(screen, clientWidth, clientHeight)) {
-                EndPaint(hwnd, &paintInfo);
-                return;
-            }
+            if (!buffer.create(screen, clientWidth, clientHeight)) return;
         }
         painted = paintBuffer(fullRepaint);
         const RECT& update = paintInfo.rcPaint;
         BitBlt(screen, update.left, update.top, update.right - update.left,
                update.bottom - update.top, buffer.dc(), update.left, update.top, SRCCOPY);
     }
-    EndPaint(hwnd, &paintInfo);
     // What the panel painted outside this update still has to reach the screen; outside the
     // client it never can, so it is clipped first or the window would repaint forever.
     painted = clipToClient(painted, clientWidth, clientHeight);

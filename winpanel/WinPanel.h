@@ -62,10 +62,18 @@ public:
     void dropBackBuffer() { buffer.release(); }
 
 private:
-    // A message being delivered to the events; windowGone tells it, once the events return,
-    // that the panel deleted this window meanwhile.
+    // A message being delivered to the events, however its handling ends: while it lasts what
+    // they invalidate waits to be presented; windowGone tells it that the panel deleted this
+    // window meanwhile.
     struct Delivery {
-        Delivery* outer = nullptr;
+        explicit Delivery(WinPanel& w) : window(w), outer(w.deliveries) { w.deliveries = this; }
+        ~Delivery() {
+            if (!windowGone) window.deliveries = outer;
+        }
+        Delivery(const Delivery&) = delete;
+        Delivery& operator=(const Delivery&) = delete;
+        WinPanel& window;
+        Delivery* outer;
         bool windowGone = false;
     };
     LRESULT deliver(UINT message, WPARAM wParam, LPARAM lParam);

@@ -11,6 +11,7 @@
 #include "library/Utf8Path.h"
 #include "library/WavFile.h"
 #include "panel/DrumPanelImpl.h"
+#include "panel/PaintGeometry.h"
 #include "panel/Utf8Text.h"
 #include "panel/menus/MenuBuild.h"
 #include "winpanel/ShellFolders.h"
@@ -106,7 +107,7 @@ void DrumPanelImpl::dragGrooveAsMidi() {
     {
         std::lock_guard<std::mutex> hold(engine->lock);
         groove = engine->groove;
-        for (int p = 0; p < kPadCount; ++p) notes[p] = static_cast<int>(engine->kit.pads[p].values[PadRow::Note]);
+        for (int p = 0; p < kPadCount; ++p) notes[p] = truncatedValue(liveKit().padValue(p, PadRow::Note).load());
         tempo = engine->tempo;
     }
     if (groove.count <= 0) return;
@@ -121,11 +122,7 @@ void DrumPanelImpl::dragGrooveAsMidi() {
 void DrumPanelImpl::dragPadAsWav() {
     if (!window) return;
     const int pad = selectedPad;
-    DrumKit copy;
-    {
-        std::lock_guard<std::mutex> hold(engine->lock);
-        copy = engine->kit;
-    }
+    const DrumKit copy = copyEngineKit();
     const std::string folder = dragFolder();
     if (folder.empty()) return;
     const std::string name = textOf(copy.name) + " - " + textOf(copy.pads[pad].name);
@@ -137,11 +134,7 @@ void DrumPanelImpl::dragPadAsWav() {
 
 void DrumPanelImpl::exportAllPads() {
     if (!window) return;
-    DrumKit copy;
-    {
-        std::lock_guard<std::mutex> hold(engine->lock);
-        copy = engine->kit;
-    }
+    const DrumKit copy = copyEngineKit();
     const std::string documents = getDocumentsFolder();
     int written = 0;
     std::string folder;

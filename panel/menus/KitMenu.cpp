@@ -49,10 +49,6 @@ std::vector<MenuItem> myKitsItems(const KitMenuView& view) {
     return items;
 }
 
-DrumKit engineKitCopy(DrumEngine& engine) {
-    std::lock_guard<std::mutex> hold(engine.lock);
-    return engine.kit;
-}
 
 
 // "Share this category (one file)": every kit of the category, not only those the menu showed.
@@ -73,14 +69,14 @@ void shareCategory(DrumPanelImpl& panel, const std::vector<LibraryEntry>& listin
 
 // "Save this kit here": the kit as an own kit in the category folder.
 void saveKitHere(DrumPanelImpl& panel, const std::string& category) {
-    DrumKit copy = engineKitCopy(*panel.engine);
+    DrumKit copy = panel.copyEngineKit();
     copy.category = 2;
     if (panel.saveKitToLibrary(copy, category).empty()) {
         if (!panel.runModal([&] { panel.window->showMessage(L"The kit could not be saved there."); })) return;
     } else {
         {
             std::lock_guard<std::mutex> hold(panel.engine->lock);
-            panel.engine->kit.category = 2;
+            panel.liveKit().setCategory(2);
         }
         panel.libraryCategory = storedCategory(category);
     }
@@ -122,7 +118,7 @@ void DrumPanelImpl::showKitMenu() {
     if (!window) return;
     KitMenuView view;
     view.builtinRow = currentBuiltinIndex();
-    view.kitName = textOf(engine->kit.name);
+    view.kitName = textOf(liveKit().nameField());
     view.libraryCategory = libraryCategory;
     const std::string folder = kitsFolder();
     if (!folder.empty()) {
@@ -164,7 +160,7 @@ void DrumPanelImpl::showKitMenu() {
         beginTextEntry(TextEntryMode::NewCategory, L"New category", button);
         break;
     case KitMenuId::SaveAs:
-        beginTextEntry(TextEntryMode::SaveKitAs, decodeUtf8(textOf(engine->kit.name)), button);
+        beginTextEntry(TextEntryMode::SaveKitAs, decodeUtf8(textOf(liveKit().nameField())), button);
         break;
     case KitMenuId::OpenFile: {
         std::string path;
@@ -180,7 +176,7 @@ void DrumPanelImpl::showKitMenu() {
         break;
     }
     case KitMenuId::CopyText:
-        setClipboardText(writeKitText(engineKitCopy(*engine)));
+        setClipboardText(writeKitText(copyEngineKit()));
         break;
     case KitMenuId::PasteText: {
         DrumKit kit;
@@ -201,7 +197,7 @@ void DrumPanelImpl::showKitMenu() {
         break;
     }
     case KitMenuId::ShareKit: {
-        DrumKit copy = engineKitCopy(*engine);
+        DrumKit copy = copyEngineKit();
         if (copy.category != 2 && copy.builtinIndex() >= 0) copy.category = 2;
         const std::string path = saveKitToLibrary(copy, libraryCategory);
         if (!path.empty()) showInExplorer(withBackslashes(path));

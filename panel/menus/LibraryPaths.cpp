@@ -39,7 +39,7 @@ std::string storedCategory(const std::string& category) {
     return category.empty() ? std::string() : sanitizeFileName(category.c_str());
 }
 
-int DrumPanelImpl::currentBuiltinIndex() const { return engine->kit.builtinIndex(); }
+int DrumPanelImpl::currentBuiltinIndex() const { return liveKit().builtinIndex(); }
 
 std::string DrumPanelImpl::kitsFolder() const { return underDocuments("/Tumbrello/Kits"); }
 std::string DrumPanelImpl::soundsFolder() const { return underDocuments("/Tumbrello/Sounds"); }

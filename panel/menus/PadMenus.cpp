@@ -74,18 +74,18 @@ std::vector<MenuItem> kitSoundItems() {
     return items;
 }
 
-DrumPad enginePadCopy(DrumEngine& engine, int pad) {
-    std::lock_guard<std::mutex> hold(engine.lock);
-    return engine.kit.pads[pad];
+DrumPad enginePadCopy(DrumPanelImpl& panel, int pad) {
+    std::lock_guard<std::mutex> hold(panel.engine->lock);
+    return panel.liveKit().pad(pad);
 }
 
 // Replaces the pad, keeping its Note (the Output comes with the new pad).
-void replacePadKeepingNote(DrumEngine& engine, int pad, const DrumPad& with) {
-    std::lock_guard<std::mutex> hold(engine.lock);
-    DrumPad& target = engine.kit.pads[pad];
-    const float note = target.values[PadRow::Note];
-    target = with;
-    target.values[PadRow::Note] = note;
+void replacePadKeepingNote(DrumPanelImpl& panel, int pad, const DrumPad& with) {
+    std::lock_guard<std::mutex> hold(panel.engine->lock);
+    const LiveKit kit = panel.liveKit();
+    DrumPad target = with;
+    target.values[PadRow::Note] = kit.padValue(pad, PadRow::Note).load();
+    kit.setPad(pad, target);
 }
 
 // The pad menu of a pad (empty: no name and no layer on) with the sound library listing.
@@ -115,7 +115,7 @@ std::vector<MenuItem> buildPadMenu(bool empty, bool canPaste, const std::vector<
 void DrumPanelImpl::showPadMenu(int x, int y) {
     if (!window) return;
     const int pad = selectedPad;
-    const bool empty = engine->kit.pads[pad].isEmpty();
+    const bool empty = liveKit().padIsEmpty(pad);
     const std::string sounds = soundsFolder();
     const std::vector<LibraryEntry> listing = sounds.empty() ? std::vector<LibraryEntry>()
                                                              : scanLibrary(sounds, ".tumbpad");
@@ -134,11 +134,11 @@ void DrumPanelImpl::showPadMenu(int x, int y) {
     switch (h) {
     case PadMenuId::Rename:
         switchToPadTab();
-        beginTextEntry(TextEntryMode::RenamePad, decodeUtf8(textOf(engine->kit.pads[pad].name)),
+        beginTextEntry(TextEntryMode::RenamePad, decodeUtf8(textOf(liveKit().padName(pad))),
                        buttonRects[Button::PadName]);
         return;
     case PadMenuId::CopyPad:
-        padClipboard = enginePadCopy(*engine, pad);
+        padClipboard = enginePadCopy(*this, pad);
         padClipboardValid = true;
         return;
     case PadMenuId::PastePad:
@@ -148,7 +148,7 @@ void DrumPanelImpl::showPadMenu(int x, int y) {
             with = DrumPad();
             for (DrumLayer& layer : with.layers) layer.values[LayerRow::On] = 0.0f;
         }
-        replacePadKeepingNote(*engine, pad, with);
+        replacePadKeepingNote(*this, pad, with);
         host->refreshAllParameters();
         host->markDirty();
         markWaveformDue(0);
@@ -157,18 +157,18 @@ void DrumPanelImpl::showPadMenu(int x, int y) {
     }
     case PadMenuId::SaveSoundAs:
         switchToPadTab();
-        beginTextEntry(TextEntryMode::SaveSoundAs, decodeUtf8(textOf(engine->kit.pads[pad].name)),
+        beginTextEntry(TextEntryMode::SaveSoundAs, decodeUtf8(textOf(liveKit().padName(pad))),
                        buttonRects[Button::PadName]);
         return;
     case PadMenuId::ShareSound: {
         if (sounds.empty()) return;
-        const DrumPad copy = enginePadCopy(*engine, pad);
+        const DrumPad copy = enginePadCopy(*this, pad);
         const std::string path = sounds + "/" + sanitizeFileName(textOf(copy.name).c_str()) + ".tumbpad";
         if (writeSoundFile(path, copy)) showInExplorer(withBackslashes(path));
         return;
     }
     case PadMenuId::CopySoundText:
-        setClipboardText(writeSoundText(enginePadCopy(*engine, pad)));
+        setClipboardText(writeSoundText(enginePadCopy(*this, pad)));
         return;
     case PadMenuId::PasteSoundText: {
         DrumPad sound;
@@ -220,16 +220,16 @@ void DrumPanelImpl::showLayerMenu(int x, int y) {
     switch (c) {
     case LayerMenuId::CopyLayer: {
         std::lock_guard<std::mutex> hold(engine->lock);
-        layerClipboard = engine->kit.pads[pad].layers[layer];
+        layerClipboard = liveKit().pad(pad).layers[layer];
         layerClipboardValid = true;
         return;
     }
     case LayerMenuId::PasteLayer: {
         {
             std::lock_guard<std::mutex> hold(engine->lock);
-            DrumLayer& target = engine->kit.pads[pad].layers[layer];
-            target = layerClipboard;
+            DrumLayer target = layerClipboard;
             target.values[LayerRow::On] = 1.0f;
+            liveKit().setLayer(pad, layer, target);
         }
         onKitChanged();
         return;
@@ -237,14 +237,14 @@ void DrumPanelImpl::showLayerMenu(int x, int y) {
     case LayerMenuId::SplitVelocity: {
         {
             std::lock_guard<std::mutex> hold(engine->lock);
-            DrumPad& target = engine->kit.pads[pad];
-            const int count = static_cast<int>(std::count_if(std::begin(target.layers), std::end(target.layers),
-                                                             [](const DrumLayer& l) { return l.isOn(); }));
+            const LiveKit kit = liveKit();
+            int count = 0;
+            for (int l = 0; l < kLayersPerPad; ++l) count += kit.layerIsOn(pad, l) ? 1 : 0;
             int n = 0;
-            for (DrumLayer& l : target.layers) {
-                if (!l.isOn()) continue;
-                l.values[LayerRow::VelLow] = static_cast<float>(n) / static_cast<float>(count);
-                l.values[LayerRow::VelHigh] = static_cast<float>(n + 1) / static_cast<float>(count);
+            for (int l = 0; l < kLayersPerPad; ++l) {
+                if (!kit.layerIsOn(pad, l)) continue;
+                kit.layerValue(pad, l, LayerRow::VelLow).store(static_cast<float>(n) / static_cast<float>(count));
+                kit.layerValue(pad, l, LayerRow::VelHigh).store(static_cast<float>(n + 1) / static_cast<float>(count));
                 ++n;
             }
         }
@@ -287,13 +287,14 @@ void DrumPanelImpl::showRoutingMenu() {
     {
         std::lock_guard<std::mutex> hold(engine->lock);
         for (int p = 0; p < kPadCount; ++p) {
-            float& output = engine->kit.pads[p].values[PadRow::Output];
+            const KitFloat output = liveKit().padValue(p, PadRow::Output);
             if (m == RoutingId::EachPadOwnOutput) {
-                if (p / kCellsPerBank == shownBank) output = static_cast<float>(std::min(p % kCellsPerBank + 1, top));
+                if (p / kCellsPerBank == shownBank) output.store(static_cast<float>(std::min(p % kCellsPerBank + 1, top)));
             } else if (m == RoutingId::Grouped) {
-                output = static_cast<float>(std::min(p < kCellsPerBank ? kGroupedOutputs[static_cast<std::size_t>(p)] : 8, top));
+                const int group = p < kCellsPerBank ? kGroupedOutputs[static_cast<std::size_t>(p)] : 8;
+                output.store(static_cast<float>(std::min(group, top)));
             } else {
-                output = 0.0f;
+                output.store(0.0f);
             }
         }
     }

@@ -1,6 +1,7 @@
 // The settings menu: the host's own items, undo and redo, pad notes, export, look and window size.
 #include "engine/DrumEngine.h"
 #include "panel/DrumPanelImpl.h"
+#include "panel/PaintGeometry.h"
 #include "panel/SkinChoice.h"
 #include "panel/UiScale.h"
 #include "panel/menus/MenuBuild.h"
@@ -20,10 +21,10 @@ constexpr std::array<const wchar_t*, kSkinCount> kSkinNames = {L"Classic", L"Lig
 constexpr std::array<int, 4> kWindowSizes = {100, 125, 150, 200};
 
 // The pads' notes as a run from pad 0's note upwards (capped at 127): its base, or -1.
-int padNoteLayoutBase(const DrumKit& kit) {
-    const int base = static_cast<int>(kit.pads[0].values[PadRow::Note]);
+int padNoteLayoutBase(const LiveKit& kit) {
+    const int base = truncatedValue(kit.padValue(0, PadRow::Note).load());
     for (int i = 0; i < kPadCount; ++i) {
-        if (static_cast<int>(kit.pads[i].values[PadRow::Note]) != std::min(base + i, 127)) return -1;
+        if (truncatedValue(kit.padValue(i, PadRow::Note).load()) != std::min(base + i, 127)) return -1;
     }
     return base;
 }
@@ -40,7 +41,7 @@ void DrumPanelImpl::showSettingsMenu() {
     menu.push_back(menuItem(SettingsId::Undo, L"Undo", false, undoStack.empty()));
     menu.push_back(menuItem(SettingsId::Redo, L"Redo", false, redoStack.empty()));
     menu.push_back(menuSeparator());
-    const int base = padNoteLayoutBase(engine->kit);
+    const int base = padNoteLayoutBase(liveKit());
     MenuItem notes = menuItem(0, L"Pad notes");
     notes.children = {
         menuItem(SettingsId::NotesFromC5, L"From C5, where FL Studio's piano roll starts (MIDI 60)", base == 60),

@@ -1,11 +1,14 @@
 // Fixed buttons and the controls of the current tab: knobs, toggles, velocity range boxes and
 // the AGGRO knob.
 #include "panel/DrumPanelImpl.h"
+#include "panel/PageGeometry.h"
 #include "panel/paint/PaintPrimitives.h"
 
 #include <cmath>
 
 namespace {
+
+constexpr float kCaptionSize = 12.5f;
 
 constexpr float kTwoPi = 6.28318530717958647692f;
 constexpr float kDegrees = kTwoPi / 360.0f;
@@ -39,7 +42,7 @@ void DrumPanelImpl::paintControl(PaintCanvas& g, int control) {
     if (!needsPaint(pc.cell)) return;
     const SkinColors& c = skinColors();
     const ParamInfo& info = getControlParamInfo(control);
-    const float value = *getControlValuePtr(control);
+    const float value = getControlValuePtr(control).load();
     if (static_cast<std::size_t>(control) < valueCache.size()) valueCache[control] = value;
     const float n = info.toNormalized(value);
     const bool hovered = hoverId == control || dragControl == control;
@@ -54,8 +57,14 @@ void DrumPanelImpl::paintControl(PaintCanvas& g, int control) {
         return;
     }
     const bool lit = hovered && pc.style != ControlStyle::VelocityBox;
-    drawText(g, label, {cell.x - 6, cell.y + 6, cell.width + 12, 18}, 12.5f, lit ? c.text : c.textDim,
-             TextAlign::Centre, TextStyle::Regular);
+    // Next to the box's edge a caption wider than its room is drawn smaller; elsewhere the cell
+    // is its room and no caption is measured.
+    const float room = captionRoom(cell);
+    const FittedLine caption = room < cell.width
+        ? fitLineBySize(label, room, kCaptionSize, panelTextWidth(g, TextStyle::Regular))
+        : FittedLine{label, kCaptionSize, false};
+    drawText(g, caption.text, {cell.x - 6, cell.y + 6, cell.width + 12, 18}, caption.size,
+             lit ? c.text : c.textDim, TextAlign::Centre, TextStyle::Regular);
 
     if (pc.style == ControlStyle::VelocityBox) {
         fillRoundRect(g, pc.rect, hovered ? c.buttonHover : c.buttonFill, hovered ? c.accent : c.outline, 5);

@@ -46,9 +46,9 @@ void DrumPanelImpl::paintKitBox(PaintCanvas& g) {
     if (!needsPaint(r)) return;
     const SkinColors& c = skinColors();
     paintButton(g, Button::KitName, L"", false, 14);
-    drawText(g, decodeUtf8(nameOf(engine->kit.name)), {r.x + 12, r.y, r.width - 120, r.height}, 17,
+    drawText(g, decodeUtf8(nameOf(liveKit().nameField())), {r.x + 12, r.y, r.width - 120, r.height}, 17,
              c.text, TextAlign::Near, TextStyle::Bold);
-    drawText(g, kitKindText(currentBuiltinIndex(), engine->kit.category),
+    drawText(g, kitKindText(currentBuiltinIndex(), liveKit().category()),
              {r.x + r.width - 130, r.y, 104, r.height}, 12.5f, c.textDim, TextAlign::Far,
              TextStyle::Regular);
     dropdownMark(g, r, 19, c.accent);
@@ -83,7 +83,7 @@ void DrumPanelImpl::paintBank(PaintCanvas& g, int b) {
     if (b == bank || !needsPaint(r)) return;
     bool sound = false, flashing = false;
     for (int p = 16 * b; p < 16 * b + 16; ++p) {
-        sound = sound || !engine->kit.pads[p].isEmpty();
+        sound = sound || !liveKit().padIsEmpty(p);
         flashing = flashing || padFlash[p] > 0.0f;
     }
     if (sound) fillEllipse(g, {r.x + r.width - 11, r.y + 5, 6, 6}, flashing ? c.text : c.accent);

@@ -68,7 +68,7 @@ void DrumPanelImpl::paintPadFace(PaintCanvas& g, int cell) {
 void DrumPanelImpl::paintPadIcon(PaintCanvas& g, int cell) {
     const LogicalRect r = padCellRect(cell);
     const int p = kCellsPerBank * bank + cell;
-    const DrumPad& pad = engine->kit.pads[p];
+    const DrumPad pad = liveKit().pad(p);
     if (!needsPaint(r) || pad.isEmpty()) return;
     const SkinColors& c = skinColors();
     const IconPlacement at = placeIcon(pad, r, padFlash[p], hoverId == ElementId::FirstPadCell + cell, c);
@@ -95,7 +95,7 @@ void DrumPanelImpl::paintPadLabels(PaintCanvas& g, int cell) {
     if (!needsPaint(r)) return;
     const SkinColors& c = skinColors();
     const int p = kCellsPerBank * bank + cell;
-    const DrumPad& pad = engine->kit.pads[p];
+    const DrumPad pad = liveKit().pad(p);
     const bool hovered = hoverId == ElementId::FirstPadCell + cell;
     const float x = r.x, y = r.y;
 
@@ -126,9 +126,11 @@ void DrumPanelImpl::paintPadLabels(PaintCanvas& g, int cell) {
 
     const bool muted = pad.values[PadRow::Mute] > 0.5f;
     const std::wstring status =
-        noteName(truncatedValue(pad.values[PadRow::Note])) +
+        padNoteName(p) +
         padStatusText(truncatedValue(pad.values[PadRow::Output]), host->hasMixerTracks(), muted,
                       pad.values[PadRow::Solo] > 0.5f);
+    const LogicalRect plate = padStatusPlate(at.icon, r, status);
+    if (plate.width > 0) fillRoundRect(g, plate, withAlpha(c.boxFill, 0xD8), 0, 4);
     drawText(g, status, {x + 6, y + 89, 96, 14}, 11, muted ? c.accent : c.textDim, TextAlign::Far,
              TextStyle::Regular);
 }

@@ -51,7 +51,7 @@ uint64_t printOf(PaintCanvas& g, Paint& paint) {
 
 }  // namespace
 
-DeviceRect DrumPanelImpl::onPaint(const PaintSurface& surface, bool full) {
+DeviceRect DrumPanelImpl::handlePaint(const PaintSurface& surface, bool full) {
     if (isClosing()) return {};
     return paintPanel(surface, full);
 }

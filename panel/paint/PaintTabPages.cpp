@@ -77,7 +77,7 @@ void DrumPanelImpl::paintTabButtons(PaintCanvas& g) {
 void DrumPanelImpl::paintPadNameBox(PaintCanvas& g) {
     const LogicalRect& nameBox = buttonRects[Button::PadName];
     if (!needsPaint(nameBox)) return;
-    const DrumPad& pad = engine->kit.pads[selectedPad];
+    const DrumPad pad = liveKit().pad(selectedPad);
     paintButton(g, Button::PadName, L"", false, 14);
     drawText(g, padNameBoxText(selectedPad, decodeUtf8(nameOf(pad.name)), pad.isEmpty()),
              {nameBox.x + 10, nameBox.y, nameBox.width - 20, nameBox.height}, 14, skinColors().text,
@@ -102,7 +102,7 @@ void DrumPanelImpl::paintHint(PaintCanvas& g, const wchar_t* text, const Logical
 
 void DrumPanelImpl::paintSoundFurniture(PaintCanvas& g) {
     const SkinColors& c = skinColors();
-    const DrumPad& pad = engine->kit.pads[selectedPad];
+    const DrumPad pad = liveKit().pad(selectedPad);
     for (int l = 0; l < kLayersPerPad; ++l) {
         const int button = Button::Layer1 + l;
         paintSelector(g, button, std::to_wstring(l + 1), l == selectedLayer, 14);
@@ -117,7 +117,7 @@ void DrumPanelImpl::paintSoundFurniture(PaintCanvas& g) {
 }
 
 void DrumPanelImpl::paintMuteSolo(PaintCanvas& g) {
-    const DrumPad& pad = engine->kit.pads[selectedPad];
+    const DrumPad pad = liveKit().pad(selectedPad);
     paintButton(g, Button::Mute, L"Mute", pad.values[PadRow::Mute] > 0.5f, 13);
     paintButton(g, Button::Solo, L"Solo", pad.values[PadRow::Solo] > 0.5f, 13);
 }
@@ -129,7 +129,7 @@ void DrumPanelImpl::paintQuickFurniture(PaintCanvas& g) {
               TextAlign::Far);
     const LogicalRect fxCaption{504, 444, 142, 22};
     if (needsPaint(fxCaption)) drawText(g, L"FX", fxCaption, 17, c.accent, TextAlign::Centre, TextStyle::Bold);
-    const int selected = engine->kit.fxStateIndex();
+    const int selected = liveKit().fxStateIndex();
     for (int n = 0; n < kFxStateCount; ++n) {
         paintSelector(g, Button::FxDry + n, kFxNames[n], n == selected, 13.5f);
     }
@@ -197,7 +197,7 @@ void DrumPanelImpl::paintFlairGrid(PaintCanvas& g) {
 
 void DrumPanelImpl::paintVeil(PaintCanvas& g) {
     if (tab != Tab::Sound) return;
-    const DrumPad& pad = engine->kit.pads[selectedPad];
+    const DrumPad pad = liveKit().pad(selectedPad);
     if (pad.layers[selectedLayer].isOn() || !needsPaint({492, 110, 528, 462})) return;
     const SkinColors& c = skinColors();
     fillRect(g, {494, 154, 524, 414}, withAlpha(c.boxFill, 0xAA));
@@ -210,14 +210,11 @@ void DrumPanelImpl::paintHoverText(PaintCanvas& g) {
     const LogicalRect& r = buttonRects[Button::HintBox];
     if (!needsPaint(r)) return;
     const SkinColors& c = skinColors();
-    Gdiplus::Font* heading = cachedFont(kHintHeadingSize, TextStyle::Regular);
-    Gdiplus::Font* detail = cachedFont(kHintDetailSize, TextStyle::Regular);
-    if (!heading || !detail) return;
-    // Lines too wide for the box end with an ellipsis, measured with the fonts they are drawn in.
-    const HintLines lines = fitHintLines(getHoverText(), kHintLineWidth, gdiplusTextWidth(g.graphics, *heading),
-                                         gdiplusTextWidth(g.graphics, *detail));
-    drawText(g, lines.heading, {r.x + 2, r.y + 6, r.width, 20}, kHintHeadingSize, c.text, TextAlign::Near,
+    // Lines too wide for the box are drawn smaller, then cut, measured with the fonts they are
+    // drawn in.
+    const HintLines lines = fitHintLines(getHoverText(), kHintLineWidth, panelTextWidth(g, TextStyle::Regular));
+    drawText(g, lines.heading.text, {r.x + 2, r.y + 6, r.width, 20}, lines.heading.size, c.text, TextAlign::Near,
              TextStyle::Regular);
-    drawText(g, lines.detail, {r.x + 2, r.y + 28, r.width, 20}, kHintDetailSize, c.textDim, TextAlign::Near,
-             TextStyle::Regular);
+    drawText(g, lines.detail.text, {r.x + 2, r.y + 28, r.width, 20}, lines.detail.size, c.textDim,
+             TextAlign::Near, TextStyle::Regular);
 }

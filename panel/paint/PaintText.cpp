@@ -1,10 +1,12 @@
 // Text: one font family per panel, fonts cached by size and style, one format per alignment.
 #include "panel/DrumPanelImpl.h"
 #include "panel/paint/PaintPrimitives.h"
+#include "panel/paint/TextMeasure.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -296,4 +298,20 @@ void DrumPanelImpl::drawText(PaintCanvas& g, const std::wstring& text, const Log
     }
     Gdiplus::SolidBrush brush(argbColor(argb));
     g.graphics.DrawString(text.c_str(), static_cast<INT>(text.size()), font, toRectF(r), format, &brush);
+}
+
+// Measuring is dear too, and the same hints and captions come back paint after paint: each
+// width is measured once.
+SizedTextWidthFn DrumPanelImpl::panelTextWidth(PaintCanvas& g, int style) {
+    return [this, &g, style](std::wstring_view text, float size) {
+        TextWidthKey key{std::wstring(text), size, style, g.scale};
+        const auto found = textWidths.find(key);
+        if (found != textWidths.end()) return found->second;
+        Gdiplus::Font* font = cachedFont(size, style);
+        if (!font) return std::numeric_limits<float>::infinity();
+        const float width = measureTextWidth(g.graphics, *font, text);
+        if (textWidths.size() >= kMaxTextImages) textWidths.clear();
+        textWidths.emplace(std::move(key), width);
+        return width;
+    };
 }

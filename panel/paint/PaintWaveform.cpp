@@ -17,7 +17,7 @@ void DrumPanelImpl::paintWaveform(PaintCanvas& g) {
     if (!needsPaint(r)) return;
     const SkinColors& c = skinColors();
     if (waveform.empty()) {
-        if (!engine->kit.pads[selectedPad].isEmpty()) {
+        if (!liveKit().padIsEmpty(selectedPad)) {
             drawText(g, L"...", r, 13, c.textDim, TextAlign::Centre, TextStyle::Regular);
         }
         return;

@@ -1,4 +1,4 @@
-// Text widths through GDI+'s own layout, for cutting hint lines where the drawn text would end.
+// Text widths through GDI+'s own layout, for fitting lines where the drawn text would end.
 #include "panel/paint/TextMeasure.h"
 
 #include "winpanel/Gdiplus.h"
@@ -15,8 +15,4 @@ float measureTextWidth(Gdiplus::Graphics& g, const Gdiplus::Font& font, std::wst
     const Gdiplus::Status status = g.MeasureString(text.data(), static_cast<INT>(text.size()), &font,
                                                    Gdiplus::PointF(0.0f, 0.0f), &format, &box);
     return status == Gdiplus::Ok ? box.Width : 0.0f;
-}
-
-TextWidthFn gdiplusTextWidth(Gdiplus::Graphics& g, const Gdiplus::Font& font) {
-    return [&g, &font](std::wstring_view text) { return measureTextWidth(g, font, text); };
 }

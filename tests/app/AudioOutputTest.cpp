@@ -139,6 +139,23 @@ TEST_F(AudioOutput, LostDeviceIsRetriedAfterASecondOnTheDefault) {
     EXPECT_FALSE(app->chosenOutputReturned());
 }
 
+// An exception in the render thread ends the stream as a lost device would: every object of it
+// is released (TearDown counts them), the window is told, and the restart plays again.
+TEST_F(AudioOutput, AStreamThatThrowsEndsLikeALostOneAndIsTriedAgain) {
+    audio.add(L"{speakers}", L"Speakers", floatFormat(2, 48000)).throwAfterPeriods = 3;
+    app->startAudio();
+    ASSERT_TRUE(receive(WM_AUDIO_LOST));
+    EXPECT_TRUE(waitStatus(L"The audio output went away. Trying again"));
+    EXPECT_FALSE(app->runningFlag.load());
+    {
+        std::lock_guard<std::mutex> hold(audio.mutex);
+        audio.endpoints[0].throwAfterPeriods = 0;
+    }
+    fireRestartTimer();
+    ASSERT_TRUE(waitRunning());
+    EXPECT_EQ(playing(), L"{speakers}");
+}
+
 TEST_F(AudioOutput, LastDeviceGoneSaysSoAndAConnectionStartsIt) {
     audio.add(L"{a}", L"A", floatFormat(2, 48000));
     FakeEndpoint& e = audio.endpoints.back();

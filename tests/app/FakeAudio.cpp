@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -100,6 +101,7 @@ public:
         ++periodsHere;
         if (e == nullptr || !e->present || (e->loseAfterPeriods > 0 && periodsHere > e->loseAfterPeriods))
             return AUDCLNT_E_DEVICE_INVALIDATED;
+        if (e->throwAfterPeriods > 0 && periodsHere > e->throwAfterPeriods) throw std::bad_alloc();
         *queued = 0;
         return S_OK;
     }

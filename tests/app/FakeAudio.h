@@ -24,6 +24,8 @@ struct FakeEndpoint {
     bool failInitialize = false;
     bool failStart = false;
     int loseAfterPeriods = 0;
+    // The stream's own call throws after this many periods, as code out of memory would (0 = never).
+    int throwAfterPeriods = 0;
 };
 
 // Formats as WASAPI reports them.

@@ -4,6 +4,7 @@
 
 #include "app/App.h"
 #include "app/SettingValues.h"
+#include "app/SystemSeams.h"
 #include "panel/UiScale.h"
 #include "winpanel/Settings.h"
 #include "winpanel/WinPanel.h"
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -114,6 +116,47 @@ TEST(FrameWindow, RunsWithItsSettingsAroundThePanelAndSavesOnClose) {
     DeleteFileW(statePath.c_str());
     for (const wchar_t* name : {L"App x", L"App y", L"App tempo", L"App buffer", L"App keys", L"Scale"})
         RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\Tumbrello", name);
+    app.reset();
+    OleUninitialize();
+}
+
+// A message whose handling throws inside the frame's window procedure is dropped there: the
+// program runs on and closes as always.
+struct Dropped {
+    App* app = nullptr;
+    bool returned = false;
+    bool stillThere = false;
+};
+Dropped dropped;
+
+UINT WINAPI failingMidiCount() { throw std::bad_alloc(); }
+
+void CALLBACK throwThenClose(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    HWND frame = dropped.app->frameWindow;
+    midiSystemCalls().getNumDevs = failingMidiCount;   // the title timer polls the MIDI inputs
+    SendMessageW(frame, WM_TIMER, kTitleTimer, 0);
+    restoreMidiSystemCalls();
+    dropped.returned = true;
+    dropped.stillThere = IsWindow(frame) && dropped.app->panel != nullptr;
+    PostMessageW(frame, WM_CLOSE, 0, 0);
+}
+
+TEST(FrameWindow, AMessageWhoseHandlingThrowsIsDroppedAndTheProgramRunsOn) {
+    OleInitialize(nullptr);
+    registerPanelWindowClass(GetModuleHandleW(nullptr));
+    FakeAudio audio;
+    audio.add(L"{speakers}", L"Speakers", floatFormat(2, 48000));
+    const std::wstring statePath = getStateFilePath();
+    auto app = std::make_unique<App>();
+    dropped = {};
+    dropped.app = app.get();
+    SetTimer(nullptr, 0, 300, throwThenClose);
+    EXPECT_EQ(app->run(GetModuleHandleW(nullptr), SW_SHOWNORMAL), 0);
+    EXPECT_TRUE(dropped.returned);
+    EXPECT_TRUE(dropped.stillThere);
+    EXPECT_EQ(app->panel, nullptr) << "closed as always";
+    DeleteFileW(statePath.c_str());
     app.reset();
     OleUninitialize();
 }

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "engine/PadEvent.h"
@@ -287,6 +289,51 @@ TEST_F(FlAdapter, PanelEditsAreToldToFLWithAHint) {
     ASSERT_EQ(host.dispatches(Fruity::FHD_SetDirty).size(), 1u);
     ASSERT_EQ(host.dispatches(Fruity::FHD_EditorResized).size(), 1u);
     EXPECT_EQ(host.dispatches(Fruity::FHD_EditorResized)[0].d, 0);
+}
+
+// The panel switches the FX state while the render holds the engine lock: the switch waits for the
+// next block, and FL, first told the old state, ends up holding what the engine plays.
+TEST_F(FlAdapter, AnFxSwitchThatMeetsTheRenderReachesFLOnceTheEngineMadeIt) {
+    const std::vector<int32_t> before = [&] {
+        std::vector<int32_t> values;
+        for (int32_t id = 0; id < kHostParamCount; ++id) values.push_back(drums->getParamValue(id));
+        return values;
+    }();
+    ASSERT_EQ(engine->kit.fxStateIndex(), 0);
+
+    std::atomic<bool> held{false}, done{false};
+    std::thread render([&] {
+        std::lock_guard<std::mutex> hold(engine->lock);
+        held = true;
+        while (!done) std::this_thread::yield();
+    });
+    while (!held) std::this_thread::yield();
+    drums->setParameter(kFxStateHostParam, 1.0f / 3.0f);   // "Room"
+    done = true;
+    render.join();
+    EXPECT_EQ(engine->kit.fxStateIndex(), 0) << "the switch waits for a block";
+
+    std::vector<float> buffer(2 * 256, 0.0f);
+    int32_t frames = 256;
+    drums->Gen_Render(buffer.data(), frames);
+    ASSERT_EQ(engine->kit.fxStateIndex(), 1);
+    drums->Idle_Public();
+
+    int changed = 0;
+    for (int32_t id = 0; id < kHostParamCount; ++id) {
+        EXPECT_EQ(host.paramChanges[id], drums->getParamValue(id)) << "id " << id;
+        changed += drums->getParamValue(id) != before[id] ? 1 : 0;
+    }
+    EXPECT_EQ(host.paramChanges[kFxStateHostParam], hostValueOf(1.0f / 3.0f));
+    EXPECT_GT(changed, 1) << "the switch moves master and pad values with the state";
+    ASSERT_FALSE(host.hints.empty());
+    EXPECT_EQ(host.hints.back(), "FX: Room");
+
+    // Nothing new: the next idle call tells FL nothing.
+    host.calls.clear();
+    drums->Idle_Public();
+    EXPECT_EQ(host.countOf(HostSlot::OnParamChanged), 0);
+    EXPECT_EQ(host.countOf(HostSlot::OnHint), 0);
 }
 
 TEST_F(FlAdapter, FLsParameterMenuWithResetToDefault) {

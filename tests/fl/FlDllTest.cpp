@@ -13,6 +13,7 @@
 
 #include "tests/fl/FakeFlHost.h"
 #include "tests/fl/MemoryStream.h"
+#include "tests/vst3/AllocationHook.h"
 
 namespace {
 
@@ -452,6 +453,58 @@ TEST_F(FlDll, AShortDamagedOrForeignStreamLoadsNothing) {
     EXPECT_EQ(target->allValues(), before);
     target->plug.state(nullptr, false);
     target->plug.state(nullptr, true);
+}
+
+// A program change the GUI thread has not applied yet belongs to the project FL saves; one made
+// before FL loads a project belongs to the project that went.
+TEST_F(FlDll, ProjectStateKeepsTheKitAskedForAndDropsARequestFromBeforeALoad) {
+    auto latin = make(9);
+    latin->plug.dispatch(Fruity::FPD_SetPreset, 15);
+    const std::vector<int32_t> latinValues = latin->allValues();
+    latin->plug.destroy();
+    auto programChange = [](Instance& instance, int program) {
+        std::thread mixer([&] {
+            int32_t message = 0xc0 | (program << 8);
+            instance.plug.midiIn(message);
+        });
+        mixer.join();
+    };
+
+    auto one = make(1);
+    one->plug.dispatch(Fruity::FPD_SetFocus, 0, 1);
+    const std::vector<int32_t> house = one->allValues();
+    ASSERT_NE(house, latinValues);
+    programChange(*one, 15);
+    MemoryStream saved;
+    one->plug.state(&saved, true);   // before any idle call
+    EXPECT_EQ(one->allValues(), latinValues) << "saving applied the kit asked for";
+    EXPECT_EQ(one->host.paramChanges[kPadA1Cutoff], latinValues[kPadA1Cutoff]) << "and told FL";
+
+    auto two = make(2);
+    two->plug.dispatch(Fruity::FPD_SetFocus, 0, 1);
+    programChange(*two, 4);
+    MemoryStream replay(saved.bytes);
+    two->plug.state(&replay, false);
+    two->plug.idle();
+    EXPECT_EQ(two->allValues(), latinValues) << "the program change from before the load is dropped";
+    EXPECT_EQ(two->host.paramChanges[kPadA1Cutoff], latinValues[kPadA1Cutoff]) << "FL learns the loaded values";
+}
+
+// winpthreads keeps a record for every mutex once it was locked; an instance frees its own.
+TEST_F(FlDll, AnInstanceLeavesNoHeapBlockBehind) {
+    ASSERT_TRUE(hookModuleHeap(module));
+    auto cycle = [&] {
+        auto one = make();
+        one->play(60, 1.0f, 1);
+        one->renderPeak(512);
+        one->plug.dispatch(Fruity::FPD_SetPreset, 3);
+        MemoryStream saved;
+        one->plug.state(&saved, true);
+        one->plug.state(&saved, false);
+    };
+    const HeapCounts counts = countCycles(cycle);
+    EXPECT_GT(counts.allocations, 0) << "the counter must see the plug-in's heap calls";
+    EXPECT_EQ(counts.live, 0) << "blocks still allocated after the instance went, bytes: " << counts.liveSizes;
 }
 
 TEST_F(FlDll, ProgramChangesSwitchOnlyTheCurrentInstanceAndWaitForTheGuiThread) {

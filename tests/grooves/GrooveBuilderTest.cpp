@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "grooves/GrooveBuilder.h"
 #include "tests/grooves/GrooveCompare.h"
@@ -150,6 +151,73 @@ TEST(GrooveBuilder, HumanisingFollowsTheSeededGenerator) {
     const float first = other.draw();
     ASSERT_NE(eventAt(fill, 0, 0), nullptr);
     EXPECT_FLOAT_EQ(eventAt(fill, 0, 0)->time, std::max(0.0f, 0.09f * first * feel));
+}
+
+// Times of the hits of `first` and `second` written on one step, as pairs.
+std::vector<std::pair<float, float>> stackedTimes(const GrooveState& g, int first, int second) {
+    std::vector<std::pair<float, float>> pairs;
+    for (int i = 0; i < g.count; ++i) {
+        const GrooveEvent* other = g.events[i].pad == first ? eventAt(g, second, g.events[i].step) : nullptr;
+        if (other != nullptr) pairs.push_back({g.events[i].time, other->time});
+    }
+    return pairs;
+}
+
+int laterFirst(const std::vector<std::pair<float, float>>& pairs) {
+    return static_cast<int>(std::count_if(pairs.begin(), pairs.end(), [](auto p) { return p.first > p.second; }));
+}
+
+TEST(GrooveBuilder, ChokePartnersWrittenAtOneTimeKeepTheirWrittenOrder) {
+    PadChokeGroups hats;
+    for (int pad : {6, 8, 10, 26}) hats.group[pad] = 1;
+    // House Main writes a closed-hat ghost under each of its open hats, the closed hat first.
+    for (float feel : {kAsWritten, 1.6f}) {
+        SCOPED_TRACE(feel);
+        GrooveState free, kept;
+        buildGroove(kHouseMain, free, GrooveSpeed::Normal, kAsWritten, feel, nullptr, ~uint64_t{0});
+        buildGroove(kHouseMain, kept, GrooveSpeed::Normal, kAsWritten, feel, nullptr, ~uint64_t{0}, &hats);
+        ASSERT_EQ(stackedTimes(free, 6, 10).size(), 8u);
+        EXPECT_GT(laterFirst(stackedTimes(free, 6, 10)), 0) << "humanising alone lets closed hats land after";
+        EXPECT_EQ(laterFirst(stackedTimes(kept, 6, 10)), 0);
+        // Only which of the two lands first changes: the same times, every other field in place.
+        ASSERT_EQ(kept.count, free.count);
+        std::vector<float> freeTimes, keptTimes;
+        for (int i = 0; i < free.count; ++i) {
+            freeTimes.push_back(free.events[i].time);
+            keptTimes.push_back(kept.events[i].time);
+            const GrooveEvent& e = free.events[i];
+            const GrooveEvent* same = eventAt(kept, e.pad, e.step);
+            ASSERT_NE(same, nullptr);
+            EXPECT_EQ(same->velocity, e.velocity);
+            EXPECT_EQ(same->length, e.length);
+            if (e.pad != 6 && e.pad != 10) {
+                EXPECT_EQ(same->time, e.time) << "pad " << int(e.pad);
+            }
+        }
+        std::sort(freeTimes.begin(), freeTimes.end());
+        EXPECT_EQ(keptTimes, freeTimes);
+    }
+    // Written order, not pad order; a hit written at another time (a doubled stroke half a step
+    // later) and pads of another group are not reordered.
+    const GrooveInfo openFirst{7, 0, 7, "Open first", "Main", 120, 0.0f, 1.6f, 16u,
+                               "10:x-x-x-x-x-x-x-x-;6:x-x-x-x-x-x-x-x-;108:-x---x---x---x--;3:x-x-x-x-x-x-x-x-"};
+    PadChokeGroups withClap = hats;
+    withClap.group[3] = 2;
+    GrooveState free, kept;
+    buildGrooveFromRow(openFirst, free, GrooveSpeed::Normal, kAsWritten, kAsWritten, nullptr, 0);
+    buildGrooveFromRow(openFirst, kept, GrooveSpeed::Normal, kAsWritten, kAsWritten, nullptr, 0, &withClap);
+    const auto freePairs = stackedTimes(free, 10, 6), keptPairs = stackedTimes(kept, 10, 6);
+    ASSERT_EQ(keptPairs.size(), 8u);
+    EXPECT_GT(laterFirst(freePairs), 0);
+    EXPECT_EQ(laterFirst(keptPairs), 0);
+    auto timesOf = [](const GrooveState& g, int pad) {
+        std::vector<float> times;
+        for (int i = 0; i < g.count; ++i) {
+            if (g.events[i].pad == pad) times.push_back(g.events[i].time);
+        }
+        return times;
+    };
+    for (int pad : {8, 3}) EXPECT_EQ(timesOf(kept, pad), timesOf(free, pad)) << "pad " << pad;
 }
 
 TEST(GrooveBuilder, HumanisedBoundsHoldForEveryRowSpeedAndFeel) {

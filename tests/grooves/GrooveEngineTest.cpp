@@ -1,13 +1,18 @@
 // Grooves in the engine: loading under the lock, the pads that have sound, sample-exact timing
-// of a built groove, and an audio path that never rebuilds or allocates.
+// of a built groove, open hats that ring through the hats written with them, and an audio path
+// that never rebuilds or allocates.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
+#include "engine/BuiltinKits.h"
+#include "engine/BuiltinPadLayouts.h"
 #include "grooves/GrooveBuilder.h"
 #include "tests/engine/EngineFixture.h"
 #include "tests/grooves/GrooveCompare.h"
@@ -126,6 +131,101 @@ TEST(GrooveTiming, EachEventFiresAtTheSampleOfItsTimeAcrossTheLoop) {
         offGrid += fired[i].frame % 6000 != 0 ? 1 : 0;
     }
     EXPECT_GT(offGrid, 0);
+}
+
+// One pass of a built-in kit's groove as the engine plays it, with every open hat of a choke
+// group on output pair 1; with `partnersMuted` the other pads of its group never sound.
+struct OpenHatPass {
+    GrooveState groove;
+    std::vector<int> openPads;
+    std::vector<float> openHatOutput;   // left channel of pair 1
+    double samplesPerStep = 0.0;
+    int latency = 0;                    // the aux pairs are delayed like the limited main pair
+};
+
+constexpr double kRenderRate = 48000.0;
+
+OpenHatPass playOpenHats(int genre, int id, float feel, bool partnersMuted) {
+    auto engine = std::make_unique<DrumEngine>();
+    engine->prepare(kRenderRate);
+    engine->applyKit(buildBuiltinKit(genre));
+    OpenHatPass pass;
+    {
+        std::lock_guard<std::mutex> hold(engine->lock);
+        DrumPad* pads = engine->kit.pads;
+        for (int p = 0; p < kBuiltinLayoutPads; ++p) {
+            if (std::string(kBuiltinPadLayouts[genre][p].category) != "ohat" || pads[p].values[PadRow::Choke] == 0.0f) continue;
+            pass.openPads.push_back(p);
+            pads[p].values[PadRow::Output] = 1.0f;
+            for (int q = 0; q < kPadCount && partnersMuted; ++q) {
+                const bool partner = pads[q].values[PadRow::Choke] == pads[p].values[PadRow::Choke];
+                if (partner && std::string(kBuiltinPadLayouts[genre][q % kBuiltinLayoutPads].category) != "ohat") {
+                    pads[q].values[PadRow::Mute] = 1.0f;
+                }
+            }
+        }
+        engine->feel = feel;
+        engine->loadGroove(id);
+        pass.groove = engine->groove;
+        engine->tempo = engine->groove.tempo;
+    }
+    engine->followHost = false;
+    engine->playing = true;
+    pass.samplesPerStep = kRenderRate * 15.0 / engine->tempo;
+    pass.latency = engine->limiter.lookahead - 1;
+    const long frames = static_cast<long>(pass.groove.steps * pass.samplesPerStep) + 4800;
+    constexpr int kBlock = 64;
+    std::vector<std::vector<float>> channels(4, std::vector<float>(kBlock));
+    float* outputs[4] = {channels[0].data(), channels[1].data(), channels[2].data(), channels[3].data()};
+    for (long done = 0; done < frames; done += kBlock) {
+        engine->processBlock(outputs, 2, kBlock);
+        pass.openHatOutput.insert(pass.openHatOutput.end(), channels[2].begin(), channels[2].end());
+    }
+    return pass;
+}
+
+double rmsOf(const std::vector<float>& x, long from, long to) {
+    double sum = 0.0;
+    for (long i = from; i < to; ++i) sum += static_cast<double>(x[static_cast<size_t>(i)]) * x[static_cast<size_t>(i)];
+    return std::sqrt(sum / static_cast<double>(std::max(1L, to - from)));
+}
+
+// Every open hat rings for its first 40 ms as loud as it does with its closed partners silent,
+// whichever of the hits written on its step humanising moves first.
+TEST(GrooveChokes, OpenHatsRingThroughTheHatsWrittenOnTheirStep) {
+    struct Case {
+        int genre, id;
+        float feel;
+    };
+    const Case cases[] = {
+        {0, 0, 99.0f},     // House Main: a closed-hat ghost under each open hat
+        {0, 0, 1.6f},      // the same, humanised as far as it goes
+        {1, 16, 99.0f},    // Techno Main
+        {2, 32, 99.0f},    // Trance Main
+        {3, 48, 99.0f},    // DnB Two Step
+        {5, 80, 99.0f},    // Hip-Hop Boom Bap
+        {7, 112, 99.0f},   // Synthwave Main
+        {9, 144, 99.0f},   // Breakbeat Main
+        {20, 322, 99.0f},  // GM Funk
+    };
+    for (const Case& c : cases) {
+        const OpenHatPass played = playOpenHats(c.genre, c.id, c.feel, false);
+        const OpenHatPass alone = playOpenHats(c.genre, c.id, c.feel, true);
+        SCOPED_TRACE(std::string(played.groove.name) + " feel " + std::to_string(c.feel));
+        int openHits = 0, cut = 0;
+        for (int i = 0; i < played.groove.count; ++i) {
+            const GrooveEvent& e = played.groove.events[i];
+            if (std::find(played.openPads.begin(), played.openPads.end(), e.pad) == played.openPads.end()) continue;
+            const long onset = static_cast<long>(e.time * played.samplesPerStep) + played.latency;
+            const long from = onset + static_cast<long>(0.005 * kRenderRate), to = onset + static_cast<long>(0.04 * kRenderRate);
+            ++openHits;
+            const double ringing = rmsOf(played.openHatOutput, from, to), reference = rmsOf(alone.openHatOutput, from, to);
+            ASSERT_GT(reference, 1e-4) << "open hat at " << e.time;
+            if (ringing < 0.5 * reference) ++cut;
+        }
+        EXPECT_GT(openHits, 0);
+        EXPECT_EQ(cut, 0) << "of " << openHits << " open hats";
+    }
 }
 
 TEST(GrooveRealtime, PlayingAFlairPartNeverRebuildsOrAllocates) {

@@ -72,6 +72,19 @@ int countHits(const Grid& g, Pick&& pick, When&& when) {
     return n;
 }
 
+// A main groove as its variations take it up: without a closed hat written under an open one
+// (the few quoted main grooves write them; no other row does).
+inline Grid withoutHatsUnderOpenOnes(Grid g, int genre) {
+    for (int j = 0; j < g.steps; ++j) {
+        bool open = false;
+        for (const auto& [n, cells] : g.rows) open = open || (categoryOf(genre, n % 100) == "ohat" && g.at(n, j) != '-');
+        if (!open) continue;
+        for (auto& [n, cells] : g.rows)
+            if ((n % 100 == 6 || n % 100 == 8) && categoryOf(genre, n % 100) == "hat") cells[static_cast<size_t>(j)] = '-';
+    }
+    return g;
+}
+
 inline auto anyPad() { return [](int, int, const std::string&) { return true; }; }
 inline auto anyStep() { return [](int, char) { return true; }; }
 inline auto padsOf(int genre, std::vector<std::string_view> categories) {

@@ -2,6 +2,7 @@
 // variations and feels change what their names say against their main groove.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -114,7 +115,17 @@ TEST(GrooveMusic, MainGroovesCarryTheirStyle) {
     const GrooveInfo* swing = styleNamed("Jazz Swing");
     ASSERT_TRUE(swing);
     EXPECT_EQ(swing->swing, -0.333333f);
-    EXPECT_EQ(Grid::of(*swing).rows.at(15).substr(0, 16), "x---x--xx---x--x") << "spang-a-lang on the ride";
+    // Spang-a-lang on the ride: the quarter notes and the skip notes before two and four, two
+    // and four the loudest, the skip notes the lightest.
+    std::string ride = Grid::of(*swing).rows.at(15).substr(0, 16);
+    const std::string played = ride;
+    std::replace_if(ride.begin(), ride.end(), [](char c) { return c != '-'; }, 'x');
+    EXPECT_EQ(ride, "x---x--xx---x--x") << "spang-a-lang on the ride";
+    auto loud = [&](int j) { return velocityOf(played[static_cast<size_t>(j)]); };
+    EXPECT_GT(loud(4), loud(0));
+    EXPECT_EQ(loud(12), loud(4));
+    EXPECT_LT(loud(7), loud(8));
+    EXPECT_LT(loud(15), loud(0));
     EXPECT_EQ(Grid::of(*swing).rows.at(8).substr(0, 16), "----x-------x---") << "hat foot on two and four";
 }
 
@@ -141,7 +152,7 @@ void checkAgainstMain(const GrooveInfo& row) {
     const GrooveInfo& mainRow = rowOf(row.baseId);
     const int gen = row.genre;
     const Grid v = Grid::of(row);
-    const Grid m = Grid::of(mainRow).tiled(v.steps);
+    const Grid m = withoutHatsUnderOpenOnes(Grid::of(mainRow).tiled(v.steps), gen);
     const std::string kind = row.variationName;
     const int hits = countHits(v, anyPad(), anyStep()), mainHits = countHits(m, anyPad(), anyStep());
     auto count = [&](const Grid& g, auto pick, auto when) { return countHits(g, pick, when); };
@@ -155,9 +166,18 @@ void checkAgainstMain(const GrooveInfo& row) {
         EXPECT_LT(count(v, kicks(gen), anyStep()), count(m, kicks(gen), anyStep()));
     } else if (kind == "Fill") {
         auto lastHalfBar = [&](int j, char) { return j >= v.steps - 8; };
-        const int fill = count(v, padsOf(gen, {"snare", "tom"}), lastHalfBar);
-        EXPECT_GE(fill, 3);
-        EXPECT_GT(fill, count(m, padsOf(gen, {"snare", "tom"}), lastHalfBar));
+        if (isDrumGenre(gen)) {
+            const int fill = count(v, padsOf(gen, {"snare", "tom"}), lastHalfBar);
+            EXPECT_GE(fill, 3);
+            EXPECT_GT(fill, count(m, padsOf(gen, {"snare", "tom"}), lastHalfBar));
+        } else {
+            // A percussion fill runs through the last half bar on the groove's own drums and lands
+            // on an accent; it brings in no instrument the groove does not play.
+            for (const auto& [n, cells] : v.rows) EXPECT_TRUE(m.rows.count(n)) << "pad " << n;
+            auto drums = padsOf(gen, {"snare", "clap", "perc", "tom", "kick"});
+            for (int j = v.steps - 8; j < v.steps; ++j) EXPECT_GT(count(v, drums, at(j)), 0) << "step " << j;
+            EXPECT_GT(count(v, drums, [&](int j, char c) { return j == v.steps - 1 && c == 'X'; }), 0);
+        }
     } else if (kind == "Crash in") {
         EXPECT_GT(count(v, padsOf(gen, {"cym"}), at(0)), count(m, padsOf(gen, {"cym"}), at(0)));
     } else if (kind == "Half time") {
@@ -169,13 +189,33 @@ void checkAgainstMain(const GrooveInfo& row) {
     } else if (kind == "Loose") {
         EXPECT_GT(row.feel, mainRow.feel);
     } else if (kind == "Ghost notes") {
+        // Quiet strokes join where the groove leaves room, on its own voices (a drum kit's snare
+        // or hi-hat foot may join them); nothing else changes.
         auto quiet = [](int, char c) { return c == '.'; };
-        EXPECT_GT(count(v, padsOf(gen, {"snare"}), quiet), count(m, padsOf(gen, {"snare"}), quiet));
+        EXPECT_GT(count(v, anyPad(), quiet), count(m, anyPad(), quiet));
+        for (const auto& [n, cells] : v.rows) {
+            const bool joins = isDrumGenre(gen) && (categoryOf(gen, n % 100) == "snare" || n == 8);
+            EXPECT_TRUE(m.rows.count(n) || joins) << "pad " << n;
+            for (int j = 0; j < v.steps; ++j) {
+                if (cells[static_cast<size_t>(j)] != m.at(n, j)) {
+                    EXPECT_TRUE(m.at(n, j) == '-' && cells[static_cast<size_t>(j)] == '.') << n << " " << j;
+                }
+            }
+        }
     } else if (kind == "Open hats") {
         EXPECT_GT(count(v, padsOf(gen, {"ohat"}), anyStep()), count(m, padsOf(gen, {"ohat"}), anyStep()));
     } else if (kind == "Ride") {
+        // The time leaves the hat (or a bell) for the ride; a hi-hat foot on two and four stays.
+        auto hat = [&](const Grid& g) { return count(g, padsOf(gen, {"hat"}), anyStep()); };
+        auto footChick = [&](const Grid& g) {
+            return count(g, padsOf(gen, {"hat"}), anyStep()) == count(g, [](int pad, int, const std::string&) { return pad == 8; }, stepsIn({4, 12}));
+        };
         EXPECT_GT(count(v, padsOf(gen, {"ride"}), anyStep()), count(m, padsOf(gen, {"ride"}), anyStep()));
-        EXPECT_LT(count(v, padsOf(gen, {"hat"}), anyStep()), count(m, padsOf(gen, {"hat"}), anyStep()));
+        if (footChick(m)) {
+            EXPECT_EQ(hat(v), hat(m));
+        } else {
+            EXPECT_LT(hat(v), hat(m));
+        }
     } else if (kind == "Syncopated") {
         EXPECT_GT(offBeatShare(v), offBeatShare(m));
     } else if (kind == "Accents") {

@@ -138,11 +138,13 @@ TEST(GrooveTableContent, EveryPadAGroovePlaysSoundsInTheBuiltGenreKit) {
         for (const auto& entry : Grid::of(row).rows) EXPECT_TRUE(sounds[row.genre][entry.first % 100]) << row.name;
 }
 
+// A feel that finds nothing of its kind to change in its pattern (a groove already played tight)
+// differs by how loosely it is played.
 TEST(GrooveTableContent, NoTwoRowsOfAStyleAreAlike) {
-    std::map<int, std::set<std::string>> patterns;
+    std::map<int, std::set<std::pair<std::string, float>>> played;
     for (const GrooveInfo& row : grooveTable()) {
         if (!isStyleRow(row)) continue;
-        EXPECT_TRUE(patterns[row.baseId].insert(row.pattern).second) << row.name;
+        EXPECT_TRUE(played[row.baseId].insert({row.pattern, row.feel}).second) << row.name;
     }
 }
 

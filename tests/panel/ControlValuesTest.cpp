@@ -76,7 +76,7 @@ TEST_F(ControlValues, HostParametersGoThroughTheHostOthersIntoTheKit) {
         ASSERT_GE(control, 0);
         host.clearCalls();
         panel->setControlValue(control, c.plain);
-        EXPECT_NEAR(*panel->getControlValuePtr(control), c.plain, std::fabs(c.plain) * 1e-4f + 1e-5f);
+        EXPECT_NEAR(panel->getControlValuePtr(control).load(), c.plain, std::fabs(c.plain) * 1e-4f + 1e-5f);
         if (c.hostId >= 0) {
             ASSERT_EQ(host.count("setParameter"), 1);
             EXPECT_EQ(host.callsNamed("setParameter")[0].id, c.hostId);
@@ -115,7 +115,7 @@ TEST_F(ControlValues, QuickLayerKnobsMoveEveryLayerTogether) {
     p.layers[3].values[LayerRow::Tone] = 0.9f;
     p.layers[0].values[LayerRow::Tone] = 0.1f;   // off: never moves
     const int bright = controlOf(ControlKind::AllLayers, LayerRow::Tone);
-    EXPECT_FLOAT_EQ(*panel->getControlValuePtr(bright), 0.4f);
+    EXPECT_FLOAT_EQ(panel->getControlValuePtr(bright).load(), 0.4f);
     host.clearCalls();
     panel->setControlValue(bright, 0.7f);
     EXPECT_FLOAT_EQ(p.layers[1].values[LayerRow::Tone], 0.7f);
@@ -136,7 +136,7 @@ TEST_F(ControlValues, QuickKnobOnAPadWithoutLayersChangesNothingButStillMarksDir
     panel->setControlValue(snap, 0.9f);
     EXPECT_EQ(std::memcmp(&before, &pad(0), sizeof before), 0);
     EXPECT_EQ(host.count("markDirty"), 1);
-    EXPECT_FLOAT_EQ(*panel->getControlValuePtr(snap), layerDefaults[LayerRow::Snap]);
+    EXPECT_FLOAT_EQ(panel->getControlValuePtr(snap).load(), layerDefaults[LayerRow::Snap]);
 }
 
 TEST_F(ControlValues, VelocityRangeEndsNeverCross) {
@@ -183,7 +183,7 @@ TEST_F(ControlValues, ValueTextsOfEnumerationsNotesAndPan) {
         showTab(c.tab);
         const int control = controlOf(c.kind, c.row);
         ASSERT_GE(control, 0);
-        *panel->getControlValuePtr(control) = c.value;
+        panel->getControlValuePtr(control).store(c.value);
         EXPECT_EQ(panel->controlValueText(control), c.text);
     }
 }

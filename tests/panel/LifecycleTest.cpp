@@ -3,6 +3,10 @@
 #include "engine/BuiltinKits.h"
 #include "panel/UiScale.h"
 #include "tests/panel/support/PanelFixture.h"
+#include "tests/panel/support/PanelGestures.h"
+
+#include <functional>
+#include <new>
 
 namespace {
 
@@ -96,6 +100,70 @@ TEST_F(Lifecycle, EachPanelStartsFreshWhenReopened) {
     EXPECT_EQ(panel->bank, 0);
     EXPECT_EQ(panel->selectedPad, 0);
     EXPECT_TRUE(panel->undoStack.empty());
+}
+
+// No exception unwinds out of an event into the window's message loop: the event's work stops
+// where it threw and the next paint covers the whole panel.
+TEST_F(Lifecycle, AnEventWhoseWorkThrowsEndsThereAndTheNextPaintIsFull) {
+    struct Case {
+        const char* hostCall;
+        std::function<void(DrumPanelImpl&)> event;
+    };
+    PanelGestures mouse{panel};
+    const Case cases[] = {
+        {"beginEdit",
+         [&](DrumPanelImpl& p) {
+             p.tab = Tab::Pad;
+             p.buildLayout();
+             mouse.pressControl(controlOf(ControlKind::Pad, PadRow::Level));
+         }},
+        {"setParameter",
+         [&](DrumPanelImpl& p) {
+             p.tab = Tab::Pad;
+             p.buildLayout();
+             const LogicalRect& r = p.controls[controlOf(ControlKind::Pad, PadRow::Level)].rect;
+             mouse.wheel(PanelGestures::midX(r), PanelGestures::midY(r), 1.0f);
+         }},
+        {"refreshAllParameters",
+         [&](DrumPanelImpl& p) {
+             host.engine.requestBuiltinKit(4);   // applied by the timer, then the host refreshes
+             p.onTimer();
+         }},
+        {"markDirty",
+         [&](DrumPanelImpl& p) {
+             p.textEditMode = TextEntryMode::RenamePad;
+             window->beginTextEdit(L"Snap", 0, 0, 10, 10);
+             p.onTextEditDone(true);
+         }},
+    };
+    for (const Case& c : cases) {
+        openPanel();
+        paintDone();
+        const int invalidations = window->invalidateAllCount;
+        host.throwOn = c.hostCall;
+        host.clearCalls();
+        EXPECT_NO_THROW(c.event(*panel)) << c.hostCall;
+        EXPECT_EQ(host.count(c.hostCall), 1) << c.hostCall << " was reached";
+        EXPECT_TRUE(panel->fullRepaint) << c.hostCall;
+        EXPECT_GT(window->invalidateAllCount, invalidations) << c.hostCall;
+        host.throwOn.clear();
+        EXPECT_NO_THROW(panel->onTimer());
+    }
+}
+
+// The host closes the panel inside a modal call that then fails: the close is still finished.
+TEST_F(Lifecycle, ACloseInsideAModalCallThatThrowsIsFinished) {
+    openPanel();
+    const std::shared_ptr<bool> alive = window->alive;
+    DrumPanelImpl* p = panel;
+    panel = nullptr;
+    window->duringModal = [&] {
+        p->close();
+        throw std::bad_alloc();
+    };
+    const LogicalRect& pad = p->padRect(0);
+    EXPECT_NO_THROW(p->onRightClick(PanelGestures::midX(pad) * p->scale(), PanelGestures::midY(pad) * p->scale()));
+    EXPECT_FALSE(*alive) << "the panel went once the modal call had ended";
 }
 
 }  // namespace

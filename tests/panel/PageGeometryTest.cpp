@@ -16,6 +16,29 @@ int litSegments(float peak) {
     return lit;
 }
 
+// Captions and value strips keep clear of the controls box's edge; inner columns are untouched.
+TEST(ControlsBox, CaptionRoomAndValueStripsStayInsideTheBox) {
+    struct Case { float cellX; float cellWidth; float room; float stripX; };
+    const Case cases[] = {
+        {495, 72, 62, 496},     // first column: 39 px from centre to the edge, less the margin
+        {570, 72, 72, 560},
+        {870, 72, 72, 860},
+        {945, 72, 62, 924},     // last column, moved 11 px inwards like the first
+        {676, 160, 160, 666},   // the AGGRO knob
+    };
+    for (const Case& c : cases) {
+        const LogicalRect cell{c.cellX, 294, c.cellWidth, 128};
+        EXPECT_FLOAT_EQ(captionRoom(cell), c.room) << c.cellX;
+        const LogicalRect strip = valueEntryStrip(cell);
+        EXPECT_FLOAT_EQ(strip.x, c.stripX) << c.cellX;
+        EXPECT_FLOAT_EQ(strip.width, c.cellWidth + 20);
+        EXPECT_FLOAT_EQ(strip.y, 384);
+        EXPECT_FLOAT_EQ(strip.height, 30);
+        EXPECT_GE(strip.x, kControlsBox.x + 4);
+        EXPECT_LE(strip.x + strip.width, kControlsBox.x + kControlsBox.width - 4);
+    }
+}
+
 TEST(MeterSegments, LightByLevelAndRedAtTheTop) {
     EXPECT_EQ(litSegments(1.0f), 31);        // 0 dB: t = 48/47, clamped
     EXPECT_EQ(litSegments(0.0316f), 12);     // -30 dB: t = 0.383, segments 0..11

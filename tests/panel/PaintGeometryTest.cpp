@@ -113,6 +113,44 @@ TEST(PadName, FitsOnOneOrTwoLines) {
     EXPECT_EQ(tie.first, L"AB");
     EXPECT_EQ(tie.second, L"C AB");
     EXPECT_EQ(fitPadName(L"ä", 0).text, L"Ä");
+    // Two lines on the round shapes, the squircle too, keep 3 px more from the detail line.
+    struct TwoLines { int shape; float size; };
+    for (const TwoLines& c : {TwoLines{0, 66 / 3.79f}, TwoLines{1, 64 / 3.79f}, TwoLines{5, 56 / 3.79f},
+                              TwoLines{2, 70 / 3.79f}, TwoLines{4, 72 / 3.79f}}) {
+        const PadNameLayout conga = fitPadName(L"Conga Slap", c.shape);
+        EXPECT_TRUE(conga.twoLines) << c.shape;
+        EXPECT_NEAR(conga.size, c.size, 1e-3f) << c.shape;
+    }
+}
+
+// The bottom line gets a plate where the pad's icon reaches under it, and only there.
+TEST(PadName, StatusLineGetsAPlateWhereTheIconReachesUnderIt) {
+    const LogicalRect cell{20, 76, 108, 108};
+    struct Case { const char* name; const wchar_t* status; bool plate; };
+    const Case cases[] = {
+        {"Crash", L"C#4", true}, {"Ride", L"D#4", true}, {"Mid Tom", L"B3", true}, {"Conga Slap", L"G#4", true},
+        {"Open Hat", L"A#3", false}, {"Hi Tom 2", L"C4", false}, {"Clap Room", L"A#4", false},
+        {"Cowbell", L"A4", false},
+    };
+    for (const Case& c : cases) {
+        const PadIcon icon = padIconFor(c.name, std::strlen(c.name) + 1);
+        const std::wstring status = c.status;
+        const LogicalRect plate = padStatusPlate(icon, cell, status);
+        EXPECT_EQ(plate.width > 0, c.plate) << c.name << " shape " << icon.shape;
+        if (plate.width <= 0) continue;
+        // Under the far-aligned text, inside the cell's face.
+        const float textWidth = 11 * estimateTextWidth(status);
+        EXPECT_LE(plate.x, cell.x + 102 - textWidth - 2) << c.name;
+        EXPECT_GE(plate.x + plate.width, cell.x + 102) << c.name;
+        EXPECT_LE(plate.x + plate.width, cell.x + 106) << c.name;
+        EXPECT_LE(plate.y, cell.y + 91) << c.name;
+        EXPECT_LE(plate.y + plate.height, cell.y + 106) << c.name;
+    }
+    // A longer line reaches further left, onto more shapes.
+    const PadIcon openHat = padIconFor("Open Hat", 9);
+    EXPECT_LE(padStatusPlate(openHat, cell, L"C3").width, 0.0f);
+    EXPECT_GT(padStatusPlate(padIconFor("Ride", 5), cell, L"C3  out 12  MUTE").width,
+              padStatusPlate(padIconFor("Ride", 5), cell, L"C3").width);
 }
 
 TEST(PadName, StatusLine) {

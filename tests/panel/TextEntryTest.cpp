@@ -3,6 +3,7 @@
 #include "engine/BuiltinKits.h"
 #include "engine/HostParams.h"
 #include "library/SoundFile.h"
+#include "panel/PageGeometry.h"
 #include "panel/Utf8Text.h"
 #include "tests/library/TempFolder.h"
 #include "tests/panel/support/PanelFixture.h"
@@ -203,6 +204,41 @@ TEST_F(TextEntry, TheValueBoxSitsUnderItsKnobOrOnItsRangeBox) {
         panel->beginValueEntry(controlOf(ControlKind::Layer, row));
         EXPECT_EQ(panel->textEditMode, TextEntryMode::None);
     }
+}
+
+// Under a knob of the first or last column the strip would reach past the controls box: it moves
+// inwards, so the box stays 4 px inside the strip and the strip inside the box's edge.
+TEST_F(TextEntry, EveryValueBoxStaysInsideTheControlsBox) {
+    openPanel();
+    for (int percent : {100, 125, 200}) {
+        panel->setScalePercent(percent);
+        const float s = panel->scale();
+        int boxes = 0, moved = 0;
+        for (int t : {Tab::Quick, Tab::Sound, Tab::Pad, Tab::Master}) {
+            showTab(t);
+            for (std::size_t i = 0; i < panel->controls.size(); ++i) {
+                const int control = static_cast<int>(i);
+                panel->commitTextEdit(false);
+                panel->beginValueEntry(control);
+                if (panel->textEditMode != TextEntryMode::TypedValue) continue;
+                ++boxes;
+                const DeviceRect b = window->textBoxRect;
+                SCOPED_TRACE("tab " + std::to_string(t) + " control " + std::to_string(control));
+                EXPECT_GE(b.x, static_cast<int>(s * (kControlsBox.x + 8)) - 1);
+                EXPECT_LE(b.x + b.width, static_cast<int>(std::ceil(s * (kControlsBox.x + kControlsBox.width - 8))));
+                EXPECT_LE(b.y + b.height, static_cast<int>(std::ceil(s * (kControlsBox.y + kControlsBox.height))));
+                const LogicalRect knob = panel->controls[i].rect;
+                if (panel->controls[i].style != ControlStyle::VelocityBox) {
+                    EXPECT_EQ(b.width, static_cast<int>(s * (knob.width + 12)));
+                    moved += b.x != static_cast<int>(s * (knob.x - 6));
+                }
+            }
+        }
+        EXPECT_GT(boxes, 40);
+        EXPECT_GT(moved, 0);   // the edge columns
+        panel->commitTextEdit(false);
+    }
+    panel->setScalePercent(100);
 }
 
 TEST_F(TextEntry, APressAnywhereAppliesTheTypedTextFirst) {

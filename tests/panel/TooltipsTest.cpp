@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr HostKind kHostKinds[] = {HostKind::Standalone, HostKind::Vst3Like, HostKind::FlLike};
+
 class Tooltips : public PanelFixture {
 protected:
     void showTab(int t) {
@@ -25,33 +27,35 @@ protected:
         return decodeUtf8(buffer);
     }
     DrumLayer& layer() { return host.engine.kit.pads[0].layers[0]; }
-};
-
-constexpr HostKind kHostKinds[] = {HostKind::Standalone, HostKind::Vst3Like, HostKind::FlLike};
-
-TEST_F(Tooltips, EveryElementHasAHintOnEveryTabAndHost) {
-    for (HostKind kind : kHostKinds) {
-        configureHost(host, kind);
-        host.engine.applyKit(buildBuiltinKit(3));
-        openPanel();
-        for (int t : {Tab::Sound, Tab::Pad, Tab::Master, Tab::Quick, Tab::Flair}) {
-            showTab(t);
-            std::vector<int> ids = {ElementId::None, ElementId::Waveform, ElementId::GrooveStrip};
-            for (std::size_t i = 0; i < panel->controls.size(); ++i) ids.push_back(static_cast<int>(i));
-            for (int c = 0; c < kCellsPerBank; ++c) ids.push_back(ElementId::FirstPadCell + c);
-            for (int b = 0; b < kButtonCount; ++b) ids.push_back(ElementId::FirstButton + b);
-            for (int id : ids) {
-                const std::wstring text = hintOf(id);
-                EXPECT_FALSE(text.empty()) << "tab " << t << " id " << id;
-                // A heading, and for controls a description after the line feed.
-                if (id >= 0 && id < ElementId::FirstPadCell) {
-                    const std::size_t feed = text.find(L'\n');
-                    ASSERT_NE(feed, std::wstring::npos) << id;
-                    EXPECT_NE(text.find(L": "), std::wstring::npos);
-                }
+    // The hint of every element on every tab of every kind of host: visit(tab, id, text).
+    template <class Visit>
+    void forEveryHint(Visit&& visit) {
+        for (HostKind kind : kHostKinds) {
+            configureHost(host, kind);
+            host.engine.applyKit(buildBuiltinKit(3));
+            openPanel();
+            for (int t : {Tab::Sound, Tab::Pad, Tab::Master, Tab::Quick, Tab::Flair}) {
+                showTab(t);
+                std::vector<int> ids = {ElementId::None, ElementId::Waveform, ElementId::GrooveStrip};
+                for (std::size_t i = 0; i < panel->controls.size(); ++i) ids.push_back(static_cast<int>(i));
+                for (int c = 0; c < kCellsPerBank; ++c) ids.push_back(ElementId::FirstPadCell + c);
+                for (int b = 0; b < kButtonCount; ++b) ids.push_back(ElementId::FirstButton + b);
+                for (int id : ids) visit(t, id, hintOf(id));
             }
         }
     }
+};
+
+TEST_F(Tooltips, EveryElementHasAHintOnEveryTabAndHost) {
+    forEveryHint([&](int t, int id, const std::wstring& text) {
+        EXPECT_FALSE(text.empty()) << "tab " << t << " id " << id;
+        // A heading, and for controls a description after the line feed.
+        if (id >= 0 && id < ElementId::FirstPadCell) {
+            const std::size_t feed = text.find(L'\n');
+            ASSERT_NE(feed, std::wstring::npos) << id;
+            EXPECT_NE(text.find(L": "), std::wstring::npos);
+        }
+    });
 }
 
 TEST_F(Tooltips, ControlHintsFollowCaptionValueAndDescription) {
@@ -133,6 +137,40 @@ TEST_F(Tooltips, HostKindsChangeNotesOutputsAndRouting) {
     }
 }
 
+// The bank and general hints name the notes bank A's first and last pads play, as the pad cells
+// do, in the host's octave naming.
+TEST_F(Tooltips, NoteNamesFollowThePadNotes) {
+    enum class Notes { Default, GeneralMidi, OwnNotes };
+    struct Case { HostKind kind; Notes notes; const wchar_t* first; const wchar_t* last; };
+    const Case cases[] = {
+        {HostKind::Standalone, Notes::Default, L"C3", L"D#4"},
+        {HostKind::Standalone, Notes::GeneralMidi, L"C1", L"D#2"},
+        {HostKind::Vst3Like, Notes::GeneralMidi, L"C1", L"D#2"},
+        {HostKind::FlLike, Notes::GeneralMidi, L"C3", L"D#4"},
+        {HostKind::Standalone, Notes::OwnNotes, L"D1", L"A#-2"},
+        {HostKind::FlLike, Notes::OwnNotes, L"D3", L"A#0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(encodeUtf8(std::wstring(c.first) + L" " + c.last));
+        configureHost(host, c.kind);
+        host.engine.applyKit(buildBuiltinKit(0));
+        openPanel();
+        if (c.notes == Notes::GeneralMidi) panel->setPadNotes(36);
+        if (c.notes == Notes::OwnNotes) {
+            host.engine.kit.pads[0].values[PadRow::Note] = 38.0f;
+            host.engine.kit.pads[15].values[PadRow::Note] = 10.7f;   // shown truncated, as its cell
+        }
+        EXPECT_EQ(hintOf(ElementId::FirstButton + Button::BankA + 1),
+                  std::wstring(L"Four banks of 16 pads. Bank A plays notes ") + c.first + L" to " + c.last +
+                      L",\nB, C and D the next 16 notes each.");
+        EXPECT_EQ(hintOf(ElementId::None),
+                  std::wstring(L"Drag a knob up or down. Shift is finer, a double-click resets.\n"
+                               L"Ctrl+click types a value. Bank A plays the notes from ") +
+                      c.first + L" up.");
+        EXPECT_EQ(panel->padNoteName(0), c.first);
+    }
+}
+
 TEST_F(Tooltips, FixedElementsSayWhatTheyDo) {
     openPanel();
     struct Case { int id; const wchar_t* text; };
@@ -192,21 +230,62 @@ TEST(HintText, LinesTooWideEndWithAnEllipsisAtACharacter) {
     }
 }
 
-TEST(HintText, EveryHoverTextFitsTheHintBoxOnceFitted) {
-    const TextWidthFn heading = [](std::wstring_view t) { return estimatedTextWidth(t, kHintHeadingSize); };
-    const TextWidthFn detail = [](std::wstring_view t) { return estimatedTextWidth(t, kHintDetailSize); };
-    const std::wstring grooves =
-        L"Grooves: patterns in the style of each kit, each with variations (Intro, Break, Fill...). "
-        L"This kit's own come first.\nSpeed, Swing and Feel at the top of the menu change how any "
-        L"groove is played, also in its MIDI.";
-    const HintLines lines = fitHintLines(grooves, kHintLineWidth, heading, detail);
-    EXPECT_LE(heading(lines.heading), kHintLineWidth);
-    EXPECT_LE(detail(lines.detail), kHintLineWidth);
-    EXPECT_EQ(lines.heading.back(), L'\u2026');
-    EXPECT_EQ(lines.heading.substr(0, 20), grooves.substr(0, 20));
-    const HintLines single = fitHintLines(L"The pad's volume.", kHintLineWidth, heading, detail);
-    EXPECT_EQ(single.heading, L"The pad's volume.");
-    EXPECT_TRUE(single.detail.empty());
+// Half the size per character: the estimate the logic tests measure with.
+float halfSizePerUnit(std::wstring_view text, float size) { return estimatedTextWidth(text, size); }
+
+TEST(HintText, LinesTooWideAreDrawnSmallerBeforeTheyAreCut) {
+    // 452 px of room; at 13.5 px a unit is 6.75 px wide, at the smallest size (11.5) 5.75 px.
+    struct Case { std::size_t units; float size; float fittedSize; std::size_t keptUnits; };
+    const Case cases[] = {
+        {60, 13.5f, 13.5f, 60},     // fits as it is
+        {66, 13.5f, 13.5f, 66},     // 445.5 px
+        {67, 13.5f, 13.25f, 67},    // 452.25 px at 13.5, 443.75 at 13.25
+        {70, 13.5f, 12.75f, 70},
+        {78, 13.5f, 11.5f, 78},     // 448.5 px at the smallest size
+        {79, 13.5f, 11.5f, 77},     // cut there: 77 units and the ellipsis
+        {200, 13.5f, 11.5f, 77},
+        {84, 12.5f, 10.75f, 84},    // the detail line's smallest size: 85 % of 12.5, in steps
+        {85, 12.5f, 10.75f, 83},
+    };
+    for (const Case& c : cases) {
+        const std::wstring line(c.units, L'x');
+        const FittedLine fitted = fitLineBySize(line, kHintLineWidth, c.size, halfSizePerUnit);
+        SCOPED_TRACE(std::to_string(c.units) + " units at " + std::to_string(c.size));
+        EXPECT_EQ(fitted.size, c.fittedSize);
+        EXPECT_EQ(fitted.cut, c.keptUnits < c.units);
+        EXPECT_EQ(fitted.text.substr(0, c.keptUnits), line.substr(0, c.keptUnits));
+        EXPECT_EQ(fitted.text.size(), c.keptUnits + (fitted.cut ? 1 : 0));
+        EXPECT_LE(halfSizePerUnit(fitted.text, fitted.size), kHintLineWidth);
+        EXPECT_GE(fitted.size, kSmallestTextShare * c.size);
+        // The largest size that fits: a step more would not.
+        if (!fitted.cut && fitted.size < c.size) {
+            EXPECT_GT(halfSizePerUnit(line, fitted.size + kTextSizeStep), kHintLineWidth);
+        }
+    }
+    EXPECT_EQ(fitLineBySize(L"", kHintLineWidth, 13.5f, halfSizePerUnit).text, L"");
+}
+
+TEST_F(Tooltips, EveryHoverTextFitsTheHintBoxOnceFitted) {
+    int smaller = 0, cut = 0;
+    forEveryHint([&](int, int id, const std::wstring& text) {
+        const HintLines lines = fitHintLines(text, kHintLineWidth, halfSizePerUnit);
+        const std::size_t feed = text.find(L'\n');
+        for (const FittedLine* line : {&lines.heading, &lines.detail}) {
+            if (line->text.empty()) continue;
+            EXPECT_LE(halfSizePerUnit(line->text, line->size), kHintLineWidth) << id;
+            smaller += line->size < (line == &lines.heading ? kHintHeadingSize : kHintDetailSize);
+            cut += line->cut;
+        }
+        // Whatever is not cut is the text itself.
+        if (!lines.heading.cut) {
+            EXPECT_EQ(lines.heading.text, text.substr(0, feed)) << id;
+        }
+        if (!lines.detail.cut && feed != std::wstring::npos) {
+            EXPECT_EQ(lines.detail.text, text.substr(feed + 1)) << id;
+        }
+    });
+    EXPECT_GT(smaller, 0);
+    EXPECT_GT(cut, 0);
 }
 
 }  // namespace

@@ -72,6 +72,40 @@ TEST_F(WaveformRender, RendersAgainOnlyWhenTheSelectedSoundChanged) {
     EXPECT_EQ(panel->waveformRenders, renders + 1);
 }
 
+float tracePeak(const std::vector<float>& trace) {
+    float peak = 0.0f;
+    for (float v : trace) peak = std::max(peak, std::fabs(v));
+    return peak;
+}
+
+// The selected FX state's gain is part of the sound: a kit or an undo step that changes only it
+// renders the trace again, lower.
+TEST_F(WaveformRender, TheSelectedFxGainAloneRendersAgain) {
+    enum class Way { LoadKit, Undo };
+    for (const Way way : {Way::LoadKit, Way::Undo}) {
+        SCOPED_TRACE(way == Way::LoadKit ? "kit load" : "undo");
+        openOnHouse();
+        const int renders = panel->waveformRenders;
+        const float before = tracePeak(panel->waveform);
+        const float seconds = panel->waveformSeconds;
+        DrumKit quieter = host.engine.kit;
+        quieter.fxStates[quieter.fxStateIndex()].gain -= 6.0f;
+        if (way == Way::LoadKit) {
+            panel->loadKitRecord(quieter);
+        } else {
+            panel->undoStack.push_back(quieter);
+            panel->stepUndo(panel->undoStack, panel->redoStack);
+        }
+        for (int i = 0; i < 3; ++i) tick();
+        EXPECT_EQ(panel->waveformRenders, renders + 1);
+        // The master chain's compressors take back a little of the 6 dB.
+        const float ratio = tracePeak(panel->waveform) / before;
+        EXPECT_GT(ratio, 0.45f);
+        EXPECT_LT(ratio, 0.7f);
+        EXPECT_LE(panel->waveformSeconds, seconds);
+    }
+}
+
 TEST_F(WaveformRender, ContinuousAutomationWaitsUntilItRests) {
     openOnHouse();
     const int renders = panel->waveformRenders;

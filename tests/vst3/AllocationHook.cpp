@@ -158,3 +158,11 @@ HeapCounts stopHeapCounting() {
     for (const auto& [block, size] : *liveBlocks) counts.liveSizes += std::to_string(size) + " ";
     return counts;
 }
+
+HeapCounts countCycles(const std::function<void()>& cycle) {
+    cycle();
+    startHeapCounting();
+    cycle();
+    cycle();
+    return stopHeapCounting();
+}

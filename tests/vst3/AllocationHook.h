@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 struct HeapCounts {
@@ -16,3 +17,6 @@ struct HeapCounts {
 bool hookModuleHeap(HMODULE module);
 void startHeapCounting();
 HeapCounts stopHeapCounting();
+// Runs an instance's life once uncounted (tables shared by all instances are built once per
+// process), then twice while counting: what the two leave behind.
+HeapCounts countCycles(const std::function<void()>& cycle);

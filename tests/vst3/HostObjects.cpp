@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+using vst::ResultThunk;
 using vst::Thunk;
 using vst::unknownEntries;
 
@@ -24,50 +25,53 @@ struct StreamTable : v3_funknown {
 
 const HostApplicationTable hostTable = {
     unknownEntries<HostContext>(),
-    {Thunk<&HostContext::getName>::call, Thunk<&HostContext::createInstance>::call},
+    {ResultThunk<&HostContext::getName>::call, ResultThunk<&HostContext::createInstance>::call},
 };
 const v3_context_menu_cpp menuTable = {
     unknownEntries<ContextMenu>(),
-    {Thunk<&ContextMenu::getItemCount>::call, Thunk<&ContextMenu::getItem>::call, Thunk<&ContextMenu::addItem>::call,
-     Thunk<&ContextMenu::removeItem>::call, Thunk<&ContextMenu::popup>::call},
+    {Thunk<&ContextMenu::getItemCount, 0>::call, ResultThunk<&ContextMenu::getItem>::call,
+     ResultThunk<&ContextMenu::addItem>::call, ResultThunk<&ContextMenu::removeItem>::call,
+     ResultThunk<&ContextMenu::popup>::call},
 };
 using H = ComponentHandler;
 const HandlerTable handlerTable = {
     unknownEntries<H>(),
-    {Thunk<&H::beginEdit>::call, Thunk<&H::performEdit>::call, Thunk<&H::endEdit>::call,
-     Thunk<&H::restartComponent>::call},
+    {ResultThunk<&H::beginEdit>::call, ResultThunk<&H::performEdit>::call, ResultThunk<&H::endEdit>::call,
+     ResultThunk<&H::restartComponent>::call},
 };
 const Handler2Table handler2Table = {
     unknownEntries<H>(),
-    {Thunk<&H::setDirty>::call, Thunk<&H::requestOpenEditor>::call, Thunk<&H::startGroupEdit>::call,
-     Thunk<&H::finishGroupEdit>::call},
+    {ResultThunk<&H::setDirty>::call, ResultThunk<&H::requestOpenEditor>::call, ResultThunk<&H::startGroupEdit>::call,
+     ResultThunk<&H::finishGroupEdit>::call},
 };
 const v3_component_handler3_cpp handler3Table = {
     unknownEntries<H>(),
-    {Thunk<&H::createContextMenu>::call},
+    {Thunk<&H::createContextMenu, nullptr>::call},
 };
 const v3_plugin_frame_cpp frameTable = {
     unknownEntries<PlugFrame>(),
-    {Thunk<&PlugFrame::resizeView>::call},
+    {ResultThunk<&PlugFrame::resizeView>::call},
 };
 using M = MemoryStream;
 const StreamTable streamTable = {
     unknownEntries<M>(),
-    {Thunk<&M::read>::call, Thunk<&M::write>::call, Thunk<&M::seek>::call, Thunk<&M::tell>::call},
+    {ResultThunk<&M::read>::call, ResultThunk<&M::write>::call, ResultThunk<&M::seek>::call,
+     ResultThunk<&M::tell>::call},
 };
 const v3_param_value_queue_cpp queueTable = {
     unknownEntries<ParamQueue>(),
-    {Thunk<&ParamQueue::getParamId>::call, Thunk<&ParamQueue::getPointCount>::call,
-     Thunk<&ParamQueue::getPoint>::call, Thunk<&ParamQueue::addPoint>::call},
+    {Thunk<&ParamQueue::getParamId, 0>::call, Thunk<&ParamQueue::getPointCount, 0>::call,
+     ResultThunk<&ParamQueue::getPoint>::call, ResultThunk<&ParamQueue::addPoint>::call},
 };
 const v3_param_changes_cpp changesTable = {
     unknownEntries<ParamChanges>(),
-    {Thunk<&ParamChanges::getParamCount>::call, Thunk<&ParamChanges::getParamData>::call,
-     Thunk<&ParamChanges::addParamData>::call},
+    {Thunk<&ParamChanges::getParamCount, 0>::call, Thunk<&ParamChanges::getParamData, nullptr>::call,
+     Thunk<&ParamChanges::addParamData, nullptr>::call},
 };
 const v3_event_list_cpp eventTable = {
     unknownEntries<EventList>(),
-    {Thunk<&EventList::getEventCount>::call, Thunk<&EventList::getEvent>::call, Thunk<&EventList::addEvent>::call},
+    {Thunk<&EventList::getEventCount, 0>::call, ResultThunk<&EventList::getEvent>::call,
+     ResultThunk<&EventList::addEvent>::call},
 };
 
 v3_result answerIf(bool match, vst::ComObject& object, vst::Face& face, void** obj) {

@@ -4,8 +4,12 @@
 
 #include <windows.h>
 
+#include <cstdio>
+
+#include "engine/BuiltinKits.h"
 #include "tests/panel/support/FakePanelWindow.h"
 #include "tests/vst3/HostObjects.h"
+#include "vst3/DrumParam.h"
 #include "vst3/Plugin.h"
 
 // The library's module handle, which the bundle's entry keeps; here the test program's.
@@ -97,4 +101,31 @@ TEST_F(PluginAsHost, ResizeAndContextMenuGoThroughTheOpenView) {
     EXPECT_EQ(vst::releaseOf(view), 0u);
     drumHost.resizeEditor(1040, 708);
     EXPECT_EQ(frame.resizes.size(), 1u) << "the released view is forgotten";
+}
+
+// The editor makes the kit an own one ("Save kit as", a new category): only the kit's name and
+// category change, no parameter. The Kit list still shows the kit it was, and choosing that kit
+// must bring it back; an edit that leaves the kit built-in is no reason to reload it.
+TEST_F(PluginAsHost, AKitTheEditorMadeOwnCanBeLeftForTheKitItShows) {
+    DrumHost& drumHost = *plugin;
+    DrumEngine& engine = *drumHost.getEngine();
+    ASSERT_EQ(engine.kit.builtinIndex(), 0);
+
+    engine.kit.pads[0].layers[0].values[LayerRow::Decay] = 0.123f;   // a value no host sees
+    drumHost.markDirty();
+    plugin->runSafePoint();
+    plugin->setParamNormalized(kKitTag, 0.0);   // the host repeating what it shows
+    EXPECT_FLOAT_EQ(engine.kit.pads[0].layers[0].values[LayerRow::Decay], 0.123f) << "the edited kit stays";
+
+    {
+        std::lock_guard<std::mutex> hold(engine.lock);
+        std::snprintf(engine.kit.name, sizeof(engine.kit.name), "%s", "Mine");
+        engine.kit.category = 2;
+    }
+    drumHost.markDirty();
+    plugin->runSafePoint();
+    plugin->setParamNormalized(kKitTag, 0.0);
+    EXPECT_EQ(engine.kit.builtinIndex(), 0) << "choosing the kit the list shows loads it";
+    EXPECT_FLOAT_EQ(engine.kit.pads[0].layers[0].values[LayerRow::Decay],
+                    buildBuiltinKit(0).pads[0].layers[0].values[LayerRow::Decay]);
 }

@@ -145,11 +145,87 @@ TEST(Vst3Module, AnInstanceLeavesNoHeapBlockBehind) {
         plugin.process(512, &notes);
         plugin.saveState();
     };
-    cycle();   // tables shared by all instances are built once per process
-    startHeapCounting();
-    cycle();
-    cycle();
-    const HeapCounts counts = stopHeapCounting();
+    const HeapCounts counts = countCycles(cycle);
     EXPECT_GT(counts.allocations, 0) << "the counter must see the plug-in's heap calls";
     EXPECT_EQ(counts.live, 0) << "blocks still allocated after terminate and the last release, bytes: " << counts.liveSizes;
+}
+
+namespace {
+
+template <class F>
+F exportOf(HMODULE module, const char* name) {
+    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+bool panelClassRegistered(HMODULE module) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    return GetClassInfoExW(module, L"TumbrelloPanel", &windowClass) != 0;
+}
+
+// Creates the plug-in from a module's factory, attaches its editor to a host window and reports
+// whether the panel's window came up.
+bool editorOpensFrom(HMODULE module) {
+    auto** factory = static_cast<v3_plugin_factory**>(exportOf<void* (*)()>(module, "GetPluginFactory")());
+    if (factory == nullptr) return false;
+    v3_class_info info{};
+    void* obj = nullptr;
+    bool opened = false;
+    if (vst::methods(factory)->get_class_info(factory, 0, &info) == vst::kResultOk &&
+        vst::methods(factory)->create_instance(factory, info.class_id, v3_component_iid, &obj) == vst::kResultOk) {
+        auto** component = static_cast<v3_component**>(obj);
+        HostContext host;
+        v3_cpp_obj_initialize(component, host.asUnknown());
+        auto** controller = vst::queryOf<v3_edit_controller>(component, v3_edit_controller_iid);
+        v3_plugin_view** view =
+            controller != nullptr ? vst::methods(controller)->create_view(controller, "editor") : nullptr;
+        if (view != nullptr) {
+            HostWindow window;
+            opened = vst::methods(view)->attached(view, window.hwnd, "HWND") == vst::kResultOk &&
+                     window.panelWindow() != nullptr;
+            vst::methods(view)->removed(view);
+            vst::releaseOf(view);
+        }
+        vst::releaseOf(controller);
+        v3_cpp_obj_terminate(component);
+        vst::releaseOf(component);
+    }
+    vst::releaseOf(factory);
+    return opened;
+}
+
+}  // namespace
+
+// Two hosts in one process each enter and leave the module: every InitDll succeeds, and the editor
+// keeps its window class until the last ExitDll.
+TEST(Vst3Module, InitDllAndExitDllNest) {
+    LoadedBundle& bundle = LoadedBundle::get();   // the first InitDll has run
+    ASSERT_NE(bundle.module, nullptr);
+    auto initDll = exportOf<bool (*)()>(bundle.module, "InitDll");
+    auto exitDll = exportOf<bool (*)()>(bundle.module, "ExitDll");
+    ASSERT_NE(initDll, nullptr);
+    ASSERT_NE(exitDll, nullptr);
+    EXPECT_TRUE(initDll()) << "a second host's entry";
+    EXPECT_TRUE(initDll()) << "a third";
+    EXPECT_TRUE(exitDll());
+    EXPECT_TRUE(exitDll());
+    EXPECT_TRUE(panelClassRegistered(bundle.module)) << "the first host is still inside";
+    EXPECT_TRUE(editorOpensFrom(bundle.module));
+    // The first host's ExitDll, after the last test, takes the class away (BundleUnload).
+}
+
+// InitDll is optional: a copy of the bundle loaded without it still opens its editor, and
+// unloading it leaves no window class behind.
+TEST(Vst3Module, AnEditorOpensInAHostThatNeverCallsInitDll) {
+    const std::wstring copy = bundlePath() + L".copy.vst3";
+    ASSERT_TRUE(CopyFileW(bundlePath().c_str(), copy.c_str(), FALSE));
+    HMODULE module = LoadLibraryW(copy.c_str());
+    ASSERT_NE(module, nullptr);
+    ASSERT_NE(module, LoadedBundle::get().module) << "a module of its own";
+    EXPECT_FALSE(panelClassRegistered(module));
+    EXPECT_TRUE(editorOpensFrom(module));
+    EXPECT_TRUE(panelClassRegistered(module)) << "registered on first need";
+    EXPECT_TRUE(FreeLibrary(module));
+    EXPECT_FALSE(panelClassRegistered(module)) << "unregistered as the library goes";
+    DeleteFileW(copy.c_str());
 }

@@ -230,28 +230,37 @@ TEST(Vst3Parameters, KitAndFxChangesFromProcessAreAppliedOnTheUiThread) {
     EXPECT_DOUBLE_EQ(plugin.paramValue(kFx), 1.0) << "the controller follows the audio thread's switch";
 }
 
-TEST(Vst3Parameters, RepeatingTheShownKitKeepsAnOwnKit) {
+// An own kit shows the first kit in the list; choosing that kit, from the controller or from
+// process, loads it (once), as choosing any other kit does.
+TEST(Vst3Parameters, AfterAnOwnKitEveryKitOfTheListCanBeChosen) {
     PluginHost plugin;
     ASSERT_NE(plugin.controller, nullptr);
     plugin.start(44100.0);
-    std::vector<uint8_t> state = plugin.saveState();
+    std::vector<uint8_t> mine = plugin.saveState();
     const char* house = kitName(0);
-    auto at = std::search(state.begin(), state.end(), house, house + std::strlen(house) + 1);
-    ASSERT_NE(at, state.end());
+    auto at = std::search(mine.begin(), mine.end(), house, house + std::strlen(house) + 1);
+    ASSERT_NE(at, mine.end());
     std::fill(at, at + std::strlen(house), 0);
     std::memcpy(&*at, "Mine", 4);
-    ASSERT_EQ(plugin.loadState(state), vst::kResultOk);
-    EXPECT_DOUBLE_EQ(plugin.paramValue(kKit), 0.0) << "an own kit shows the first kit";
 
-    plugin.setParam(kKit, 0.0);
-    ParamChanges changes;
-    changes.add(kKit, 0, 0.0);
-    plugin.process(128, nullptr, &changes);
-    pumpMessages(150);
-    EXPECT_TRUE(stateHoldsKit(plugin, "Mine")) << "the host only repeated the shown value";
-
-    plugin.setParam(kKit, 1.0 / 22.0);
-    EXPECT_TRUE(stateHoldsKit(plugin, kitName(1)));
+    for (bool fromProcess : {false, true}) {
+        ASSERT_EQ(plugin.loadState(mine), vst::kResultOk);
+        EXPECT_TRUE(stateHoldsKit(plugin, "Mine"));
+        EXPECT_DOUBLE_EQ(plugin.paramValue(kKit), 0.0) << "an own kit shows the first kit";
+        const int before = plugin.handler.restartsWith(V3_RESTART_PARAM_VALUES_CHANGED);
+        if (fromProcess) {
+            ParamChanges changes;
+            changes.add(kKit, 0, 0.0);
+            plugin.process(128, nullptr, &changes);
+            pumpMessages(150);
+        } else {
+            plugin.setParam(kKit, 0.0);
+        }
+        EXPECT_TRUE(stateHoldsKit(plugin, house)) << (fromProcess ? "from process" : "from the controller");
+        EXPECT_EQ(plugin.handler.restartsWith(V3_RESTART_PARAM_VALUES_CHANGED), before + 1);
+        plugin.setParam(kKit, 0.0);
+        EXPECT_EQ(plugin.handler.restartsWith(V3_RESTART_PARAM_VALUES_CHANGED), before + 1) << "once";
+    }
 }
 
 TEST(Vst3Parameters, AnOfflineRenderPlaysTheNewKitRightAfterItsChange) {

@@ -51,10 +51,12 @@ const ::testing::Environment* const unload = ::testing::AddGlobalTestEnvironment
 
 }  // namespace
 
+std::wstring bundlePath() { return windowsPath(TUMBRELLO_VST3_BUNDLE); }
+
 LoadedBundle& LoadedBundle::get() {
     static LoadedBundle bundle = [] {
         LoadedBundle b;
-        b.module = LoadLibraryW(windowsPath(TUMBRELLO_VST3_BUNDLE).c_str());
+        b.module = LoadLibraryW(bundlePath().c_str());
         if (b.module == nullptr) return b;
         auto initDll = entryPoint<bool (*)()>(b.module, "InitDll");
         auto getFactory = entryPoint<void* (*)()>(b.module, "GetPluginFactory");
@@ -173,6 +175,20 @@ v3_result PluginHost::loadState(std::vector<uint8_t> bytes) {
     MemoryStream stream(std::move(bytes));
     return vst::methods(component)->set_state(component, stream.asStream());
 }
+
+HostWindow::HostWindow() {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"TumbrelloTestHost";
+    RegisterClassW(&windowClass);   // fails harmlessly when registered before
+    hwnd = CreateWindowExW(0, L"TumbrelloTestHost", L"Host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 1700, 1150,
+                           nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+}
+
+HostWindow::~HostWindow() { DestroyWindow(hwnd); }
+
+HWND HostWindow::panelWindow() const { return FindWindowExW(hwnd, nullptr, L"TumbrelloPanel", nullptr); }
 
 void pumpMessages(int ms) {
     const DWORD until = GetTickCount() + static_cast<DWORD>(ms);

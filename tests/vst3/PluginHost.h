@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <string>
 #include <vector>
 
 #include "tests/vst3/HostObjects.h"
@@ -12,6 +13,9 @@
 #include "travesty/edit_controller.h"
 #include "travesty/factory.h"
 #include "travesty/unit.h"
+
+// The bundle's file, as Windows names it.
+std::wstring bundlePath();
 
 struct LoadedBundle {
     HMODULE module = nullptr;
@@ -65,6 +69,18 @@ private:
     float* channels[kBusCount][2] = {};
     v3_audio_bus_buffers buses[kBusCount] = {};
     bool started = false;
+};
+
+// A host's top-level window for an editor to attach to.
+class HostWindow {
+public:
+    HostWindow();
+    ~HostWindow();
+    HostWindow(const HostWindow&) = delete;
+    HostWindow& operator=(const HostWindow&) = delete;
+    // The panel's child window, or null.
+    HWND panelWindow() const;
+    HWND hwnd = nullptr;
 };
 
 // Dispatches the thread's window messages for about `ms` milliseconds (timers, the panel).

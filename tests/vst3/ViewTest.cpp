@@ -7,22 +7,6 @@
 
 namespace {
 
-class HostWindow {
-public:
-    HostWindow() {
-        WNDCLASSW windowClass{};
-        windowClass.lpfnWndProc = DefWindowProcW;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.lpszClassName = L"TumbrelloTestHost";
-        RegisterClassW(&windowClass);   // fails harmlessly when registered before
-        hwnd = CreateWindowExW(0, L"TumbrelloTestHost", L"Host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 1700, 1150,
-                               nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-    }
-    ~HostWindow() { DestroyWindow(hwnd); }
-    HWND panelWindow() const { return FindWindowExW(hwnd, nullptr, L"TumbrelloPanel", nullptr); }
-    HWND hwnd = nullptr;
-};
-
 v3_plugin_view** createView(PluginHost& plugin, const char* name) {
     return vst::methods(plugin.controller)->create_view(plugin.controller, name);
 }

@@ -23,11 +23,14 @@ public:
     uint32_t directSquare = 0;   // when not 0, written as plain pixels at 200..209 after the fill
     int surfaceWidth = 0, surfaceHeight = 0;
     std::function<void()> onUp;                      // runs inside onMouseUp
+    std::function<void()> onDown;                    // runs inside onMouseDown
+    std::function<void()> beforePaint;               // runs first inside onPaint
     std::function<void()> onTick;                    // runs inside onTimer
     std::function<void(bool)> onEditDone;            // runs inside onTextEditDone
 
     DeviceRect onPaint(const PaintSurface& surface, bool fullRepaint) override {
         paints.push_back(fullRepaint);
+        if (beforePaint) beforePaint();
         Gdiplus::SolidBrush brush(fill);
         surface.graphics.FillRectangle(&brush, 0, 0, 4000, 4000);
         surfaceWidth = surface.pixels.width;
@@ -44,6 +47,7 @@ public:
     void onMouseDown(float x, float y, bool shift, bool ctrl, bool doubleClick) override {
         add("down %g %g%s%s%s", x / scale, y / scale, shift ? " shift" : "", ctrl ? " ctrl" : "",
             doubleClick ? " double" : "");
+        if (onDown) onDown();
     }
     void onMouseMove(float x, float y, bool shift) override {
         add("move %g %g%s", x / scale, y / scale, shift ? " shift" : "");

@@ -1,6 +1,8 @@
 // The paint cycle: back buffer lifetime, what reaches the window, and repaints that never loop.
 #include "PanelWindowFixture.h"
 
+#include <new>
+
 namespace {
 
 COLORREF windowPixel(HWND window, int x, int y) {
@@ -179,6 +181,35 @@ TEST_F(PanelWindowTest, AnEmptyClientPaintsNothing) {
     events.paints.clear();
     repaintNow(*panel);
     EXPECT_TRUE(events.paints.empty());
+}
+
+// No exception unwinds out of the window procedure into the message loop: the message is
+// dropped, the paint still ends (nothing repaints in a loop), and the next paint is a full one.
+TEST_F(PanelWindowTest, AMessageWhoseHandlingThrowsIsDroppedAndTheNextPaintIsFull) {
+    const auto outOfMemory = [] { throw std::bad_alloc(); };
+    const std::function<void()> failures[] = {
+        [&] {
+            events.beforePaint = outOfMemory;
+            panel->invalidateAll();
+            EXPECT_LT(pumpUntilIdle(), 50) << "the failed paint is not repeated in a loop";
+            events.beforePaint = nullptr;
+        },
+        [&] {
+            events.onDown = outOfMemory;
+            SendMessageW(panelHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 40));
+            events.onDown = nullptr;
+            SendMessageW(panelHandle(), WM_LBUTTONUP, 0, MAKELPARAM(30, 40));
+        },
+    };
+    for (const auto& fail : failures) {
+        repaintNow(*panel);
+        ASSERT_FALSE(events.paints.back()) << "a settled window paints from its buffer";
+        fail();
+        const size_t from = events.paints.size();
+        repaintNow(*panel);
+        EXPECT_EQ(paintsSince(events, from), (std::vector<bool>{true}));
+        EXPECT_EQ(windowPixel(panelHandle(), 10, 10), RGB(255, 0, 0));
+    }
 }
 
 }  // namespace

@@ -55,38 +55,29 @@ constexpr float kFeelValues[] = {0.0f, 0.1f, 0.2f, 0.25f, 0.3f, 0.4f, 0.45f, 0.5
     std::abort();
 }
 
-bool isPercussionGenre(int genre) { return genre >= 12 && genre <= 19; }
+bool isTriplet(float swing) { return swing < -0.3f; }
 
-bool nameHas(const StyleDef& s, std::string_view word) { return std::string_view(s.name).find(word) != std::string_view::npos; }
+RuleContext contextOf(const StyleDef& s) { return {s.genre, s.slot, isTriplet(s.swing), s.swing != 0.0f, s.fill}; }
 
-// Cost of leaving a kind out of a genre's styles: low where the kind means little there.
-int dropCost(int genre, char letter) {
-    const bool perc = isPercussionGenre(genre);
-    const bool acoustic = genre == 11 || genre >= 20;
-    switch (letter) {
-        case 'H': return perc ? 0 : 2;
-        case 'O': return perc ? 0 : (genre == 21 || genre == 22 ? 1 : 4);
-        case 'R': return perc ? 1 : (acoustic ? 6 : 2);
-        case 'C': return perc ? 2 : 5;
-        case 'P': return perc ? 4 : 5;
-        case 'T': return acoustic ? 4 : 6;
-        case 'A': return 6;
-        case 'S': return 6;
-        case 'I': return 7;
-        default: return 8;
+// House Main (0), its Fill (4101) and Trap Drill (99) keep the closed-hat strokes the table has
+// always written under their open hats; the builder keeps those open hats ringing.
+bool keepsItsHatWriting(int id) { return id == 0 || id == 4101 || id == 99; }
+
+// A derived row as it is played: one hat open or closed at a time, what one drummer's hands and
+// feet can play in an acoustic kit, and in a swung style a note the swing moves.
+PatternGrid finishedRow(PatternGrid grid, const PatternGrid& main, const RuleContext& ctx, bool fill, int id) {
+    if (keepsItsHatWriting(id)) return grid;
+    for (int pass = 0; pass < 2; ++pass) {
+        closeNoHatUnderAnOpenOne(grid, ctx.genre);
+        keepPlayable(grid, main, ctx.genre);
+        if (ctx.swung) keepASwungNote(grid, main, fill);
     }
+    return grid;
 }
 
-// How much a style invites leaving a kind out (higher = left out first).
-int dropWish(const StyleDef& s, char letter) {
-    switch (letter) {
-        case 'P': return (nameHas(s, "Minimal") || nameHas(s, "Sparse") || nameHas(s, "Stripped") || nameHas(s, "Ballad") || nameHas(s, "Dub")) ? 10 : 0;
-        case 'H': return (nameHas(s, "Half") || s.tempo < 90) ? 10 : 0;
-        case 'C': return nameHas(s, "Minimal") || nameHas(s, "Deep") ? 5 : 0;
-        case 'T': return nameHas(s, "Drunk") || nameHas(s, "Lazy") || nameHas(s, "Laid") ? 10 : 0;
-        case 'S': return nameHas(s, "Broken") || nameHas(s, "Syncop") ? 10 : 0;
-        default: return 0;
-    }
+PatternGrid derivedRow(const PatternGrid& main, bool feel, int k, const RuleContext& ctx, int id) {
+    const PatternGrid grid = feel ? deriveFeel(main, k, ctx) : deriveVariation(main, k, ctx);
+    return finishedRow(grid, main, ctx, !feel && k == 5, id);
 }
 
 // Kinds a style cannot have: no backbeat on two and four to move, no hat to open or to move to the ride.
@@ -101,8 +92,17 @@ std::set<char> impossibleKinds(const StyleDef& s, const PatternGrid& main) {
     return out;
 }
 
-// Authored rows: a known pad that sounds in the genre's kit, cells that tile the groove evenly.
-void checkAuthored(const char* name, int genre, const std::string& text, int steps) {
+// Authored rows: a known pad that sounds in the genre's kit, cells that tile the groove evenly;
+// a groove one player can play as written, whose swing moves something.
+void checkAuthored(const char* name, int genre, const std::string& text, int steps, float swing, int id) {
+    const PatternGrid grid = PatternGrid::parse(text, steps);
+    if (!keepsItsHatWriting(id) && hatStacks(grid, genre) > 0) fail(std::string("closed and open hat together in ") + name);
+    if (isAcousticGenre(genre) && unplayableSteps(grid, genre) > 0) fail(std::string("more than two hands or feet in ") + name);
+    if (swing > 0.0f && !hasSwungNote(grid)) fail(std::string("nothing on an odd step to swing in ") + name);
+    for (const auto& [key, cells] : grid.rows)
+        if (key >= 100)
+            for (int j = 0; j < steps; ++j)
+                if (grid.has(key, j) && grid.has(key % 100, j)) fail(std::string("a pad written twice on one step in ") + name);
     size_t pos = 0;
     while (pos < text.size()) {
         size_t end = text.find(';', pos);
@@ -119,123 +119,40 @@ void checkAuthored(const char* name, int genre, const std::string& text, int ste
     }
 }
 
-// Min-cost flow over genre -> kind edges: how many styles of each genre leave out each kind.
-struct Flow {
-    struct Edge { int to, cap, cost, rev; };
-    std::vector<std::vector<Edge>> graph;
-    explicit Flow(int nodes) : graph(static_cast<size_t>(nodes)) {}
-    void add(int a, int b, int cap, int cost) {
-        graph[a].push_back({b, cap, cost, static_cast<int>(graph[b].size())});
-        graph[b].push_back({a, 0, -cost, static_cast<int>(graph[a].size()) - 1});
-    }
-    int run(int s, int t) {
-        int total = 0;
-        const int n = static_cast<int>(graph.size());
-        for (;;) {
-            std::vector<int> dist(n, 1 << 29), prevNode(n, -1), prevEdge(n, -1);
-            dist[s] = 0;
-            for (bool changed = true; changed;) {
-                changed = false;
-                for (int u = 0; u < n; ++u) {
-                    if (dist[u] >= (1 << 29)) continue;
-                    for (int i = 0; i < static_cast<int>(graph[u].size()); ++i) {
-                        const Edge& e = graph[u][i];
-                        if (e.cap > 0 && dist[u] + e.cost < dist[e.to]) {
-                            dist[e.to] = dist[u] + e.cost; prevNode[e.to] = u; prevEdge[e.to] = i; changed = true;
-                        }
-                    }
-                }
-            }
-            if (prevNode[t] < 0) return total;
-            int push = 1 << 29;
-            for (int v = t; v != s; v = prevNode[v]) push = std::min(push, graph[prevNode[v]][prevEdge[v]].cap);
-            for (int v = t; v != s; v = prevNode[v]) {
-                Edge& e = graph[prevNode[v]][prevEdge[v]];
-                e.cap -= push;
-                graph[v][e.rev].cap += push;
-            }
-            total += push;
-        }
-    }
-};
-
 struct StylePlan {
     const StyleDef* def = nullptr;
     PatternGrid main;
     std::set<char> missing;
 };
 
+// Every style's variations and feels are authored: a kind its rules cannot make is never listed
+// as present, and the counts of the table come out exactly.
 std::vector<StylePlan> planStyles() {
     std::vector<StylePlan> plans;
     for (const StyleDef& s : styleDefs()) plans.push_back({&s, PatternGrid::parse(s.pattern, s.steps), {}});
 
-    std::array<int, kGenres> standalones{};
-    for (const StandaloneDef& s : standaloneDefs()) ++standalones[static_cast<size_t>(s.genre)];
-
-    // Fixed gaps: authored lists and impossible kinds.
-    std::array<int, kOptionalCount> kindGap{};
-    for (int i = 0; i < kOptionalCount; ++i) kindGap[static_cast<size_t>(i)] = 293 - kOptional[i].styles;
-    std::array<int, kGenres> genreGap{};
-    std::array<int, kGenres> genreStyles{};
-    for (const StylePlan& p : plans) ++genreStyles[static_cast<size_t>(p.def->genre)];
-    for (int g = 0; g < kGenres; ++g)
-        genreGap[static_cast<size_t>(g)] = (kOptionalCount + kAlwaysPresent) * genreStyles[static_cast<size_t>(g)] -
-                                           (kGenreRows[g] - standalones[static_cast<size_t>(g)]);
-    for (const StandaloneDef& s : standaloneDefs()) checkAuthored(s.name, s.genre, s.pattern, s.steps);
+    std::array<int, kOptionalCount> present{};
+    std::array<int, kGenres> rowsOfGenre{};
+    for (const StandaloneDef& s : standaloneDefs()) {
+        checkAuthored(s.name, s.genre, s.pattern, s.steps, s.swing, 16 * s.genre + s.slot);
+        ++rowsOfGenre[static_cast<size_t>(s.genre)];
+    }
     for (StylePlan& p : plans) {
-        checkAuthored(p.def->name, p.def->genre, p.def->pattern, p.def->steps);
-        p.missing = impossibleKinds(*p.def, p.main);
-        if (p.def->missing) {
-            for (char c : p.missing)
-                if (!std::strchr(p.def->missing, c)) fail(std::string(p.def->name) + " cannot have " + c);
-            for (const char* c = p.def->missing; *c; ++c) p.missing.insert(*c);
+        checkAuthored(p.def->name, p.def->genre, p.def->pattern, p.def->steps, p.def->swing, 16 * p.def->genre + p.def->slot);
+        for (char c : impossibleKinds(*p.def, p.main))
+            if (!std::strchr(p.def->missing, c)) fail(std::string(p.def->name) + " cannot have " + c);
+        for (const char* c = p.def->missing; *c; ++c) {
+            if (std::none_of(std::begin(kOptional), std::end(kOptional), [&](const OptionalKind& o) { return o.letter == *c; }))
+                fail(std::string("unknown kind in ") + p.def->name);
+            p.missing.insert(*c);
         }
-        for (char c : p.missing) {
-            const auto it = std::find_if(std::begin(kOptional), std::end(kOptional), [&](const OptionalKind& o) { return o.letter == c; });
-            if (it == std::end(kOptional)) fail(std::string("unknown kind in ") + p.def->name);
-            --kindGap[static_cast<size_t>(it - std::begin(kOptional))];
-            --genreGap[static_cast<size_t>(p.def->genre)];
-        }
+        for (int i = 0; i < kOptionalCount; ++i) present[static_cast<size_t>(i)] += p.missing.count(kOptional[i].letter) ? 0 : 1;
+        rowsOfGenre[static_cast<size_t>(p.def->genre)] += kAlwaysPresent + kOptionalCount - static_cast<int>(p.missing.size());
     }
-
-    // Free styles per genre and kind.
-    const int source = 0, sink = 1 + kGenres + kOptionalCount;
-    Flow flow(sink + 1);
-    int need = 0;
-    for (int g = 0; g < kGenres; ++g) {
-        if (genreGap[static_cast<size_t>(g)] < 0) fail("genre " + std::to_string(g) + " leaves out too much");
-        flow.add(source, 1 + g, genreGap[static_cast<size_t>(g)], 0);
-        need += genreGap[static_cast<size_t>(g)];
-        for (int i = 0; i < kOptionalCount; ++i) {
-            int free = 0;
-            for (const StylePlan& p : plans)
-                if (p.def->genre == g && !p.def->missing && !p.missing.count(kOptional[i].letter)) ++free;
-            flow.add(1 + g, 1 + kGenres + i, free, dropCost(g, kOptional[i].letter));
-        }
-    }
-    for (int i = 0; i < kOptionalCount; ++i) {
-        if (kindGap[static_cast<size_t>(i)] < 0) fail(std::string("kind left out too often: ") + kOptional[i].letter);
-        flow.add(1 + kGenres + i, sink, kindGap[static_cast<size_t>(i)], 0);
-    }
-    if (flow.run(source, sink) != need) fail("the variation counts cannot be met");
-
-    // Within a genre the styles that invite it most leave a kind out, then those missing least so far.
+    for (int i = 0; i < kOptionalCount; ++i)
+        if (present[static_cast<size_t>(i)] != kOptional[i].styles) fail(std::string("styles with kind ") + kOptional[i].letter + ": " + std::to_string(present[static_cast<size_t>(i)]));
     for (int g = 0; g < kGenres; ++g)
-        for (const Flow::Edge& e : flow.graph[static_cast<size_t>(1 + g)]) {
-            if (e.to < 1 + kGenres || e.to >= sink) continue;
-            const OptionalKind& kind = kOptional[e.to - 1 - kGenres];
-            const int dropped = flow.graph[static_cast<size_t>(e.to)][static_cast<size_t>(e.rev)].cap;
-            for (int d = 0; d < dropped; ++d) {
-                StylePlan* best = nullptr;
-                for (StylePlan& p : plans) {
-                    if (p.def->genre != g || p.def->missing || p.missing.count(kind.letter)) continue;
-                    if (!best) { best = &p; continue; }
-                    const int wp = dropWish(*p.def, kind.letter), wb = dropWish(*best->def, kind.letter);
-                    if (wp > wb || (wp == wb && p.missing.size() < best->missing.size())) best = &p;
-                }
-                best->missing.insert(kind.letter);
-            }
-        }
+        if (rowsOfGenre[static_cast<size_t>(g)] != kGenreRows[g]) fail("rows of genre " + std::to_string(g) + ": " + std::to_string(rowsOfGenre[static_cast<size_t>(g)]));
     return plans;
 }
 
@@ -287,41 +204,52 @@ std::string rowName(const char* style, const char* variation) {
     return base + tail;
 }
 
-bool isTriplet(float swing) { return swing < -0.3f; }
-
-// Keeps every row of a style distinct. A repeated pattern gets one quiet backbeat stroke more, as
-// late as there is room; rows meant to be thinner lose their last hit outside the kick instead.
-void makeDistinct(std::vector<GeneratedRow>& styleRows, int genre) {
-    auto taken = [&](size_t upTo, const std::string& pattern) {
+// Keeps every row of a style distinct in what it plays or how loosely. A repeated one gets one
+// quiet stroke more on the groove's ghost voice, as late as there is room (on a triplet where the
+// feel is triplets); rows meant to be thinner lose the last hit of a row the groove is not known
+// by instead.
+void makeDistinct(std::vector<GeneratedRow>& styleRows, const RuleContext& ctx) {
+    const int genre = ctx.genre;
+    auto taken = [&](size_t upTo, const std::string& pattern, float feel) {
         for (size_t j = 0; j < upTo; ++j)
-            if (styleRows[j].pattern == pattern) return true;
+            if (styleRows[j].pattern == pattern && styleRows[j].feel == feel) return true;
         return false;
     };
     for (size_t i = 1; i < styleRows.size(); ++i) {
-        if (!taken(i, styleRows[i].pattern)) continue;
+        if (!taken(i, styleRows[i].pattern, styleRows[i].feel)) continue;
         const PatternGrid grid = PatternGrid::parse(styleRows[i].pattern, static_cast<int>(styleRows[i].steps));
-        const bool thinner = styleRows[i].variationName == "Sparse" || styleRows[i].variationName == "Intro";
+        const std::string& kind = styleRows[i].variationName;
+        // Feels that only change how loud or how loosely notes play would lose their meaning.
+        if (kind == "Accents" || kind == "Loose") fail(styleRows[i].name + " plays like another row");
+        const bool thinner = kind == "Sparse" || kind == "Intro" || kind == "Tight";
         std::vector<PatternGrid> candidates;
         if (thinner) {
+            const int keeper = timeKeeperKey(grid, genre), bb = backbeatKey(grid, genre);
             for (const auto& [key, cells] : grid.rows)
                 for (int s = grid.steps - 1; s > 0; --s)
-                    if (!isKickPad(genre, key % 100) && grid.has(key, s)) {
+                    if (!isKickPad(genre, key % 100) && key != keeper && key != bb && grid.has(key, s)) {
                         PatternGrid changed = grid;
                         changed.set(key, s, '-');
                         candidates.push_back(changed);
                         break;
                     }
         } else {
-            const int bb = backbeatKey(grid, genre);
-            for (const int key : {bb >= 0 ? bb : 2, 2})
+            std::vector<int> voices = {ghostVoiceKey(grid, genre)};
+            for (const auto& [key, cells] : grid.rows)
+                if (key < 100 && (isBackbeatPad(genre, key) || isFillPad(genre, key))) voices.push_back(key);
+            for (const int key : voices) {
+                if (key < 0) continue;
                 for (int s = grid.steps - 1; s > 0; --s)
-                    if (!grid.has(key, s)) {
+                    if (!grid.has(key, s) && !grid.has(key + 100, s) && (!ctx.triplet || s % 4 == 0 || s % 4 == 3)) {
                         PatternGrid changed = grid;
                         changed.set(key, s, '.');
-                        candidates.push_back(changed);
+                        if (unplayableSteps(changed, genre) == 0 || !isAcousticGenre(genre)) candidates.push_back(changed);
                     }
+            }
         }
-        const auto free = std::find_if(candidates.begin(), candidates.end(), [&](const PatternGrid& c) { return !taken(i, c.text()); });
+        const auto free = std::find_if(candidates.begin(), candidates.end(), [&](const PatternGrid& c) {
+            return !taken(i, c.text(), styleRows[i].feel) && (!ctx.swung || hasSwungNote(c));
+        });
         if (free == candidates.end()) fail("cannot make " + styleRows[i].name + " distinct");
         styleRows[i].pattern = free->text();
     }
@@ -363,7 +291,7 @@ std::vector<GeneratedRow> generateGrooveRows() {
     std::vector<GeneratedRow> styleRows;
     int current = -2;
     auto flush = [&] {
-        if (current >= 0) makeDistinct(styleRows, plans[static_cast<size_t>(current)].def->genre);
+        if (current >= 0) makeDistinct(styleRows, contextOf(*plans[static_cast<size_t>(current)].def));
         out.insert(out.end(), styleRows.begin(), styleRows.end());
         styleRows.clear();
     };
@@ -380,19 +308,19 @@ std::vector<GeneratedRow> generateGrooveRows() {
         const StylePlan& p = plans[static_cast<size_t>(r.style)];
         const StyleDef& s = *p.def;
         const int base = 16 * s.genre + s.slot;
-        const RuleContext ctx{s.genre, s.slot, isTriplet(s.swing), s.fill};
+        const RuleContext ctx = contextOf(s);
         const PatternGrid source = tileTo(p.main, r.steps);
         PatternGrid grid = source;
         const char* variation = nullptr;
         int id = base;
         if (r.feel) {
-            grid = deriveFeel(source, r.k, ctx);
-            variation = kFeelNames[r.k];
             id = 16384 + 16 * base + r.k;
+            grid = derivedRow(source, true, r.k, ctx, id);
+            variation = kFeelNames[r.k];
         } else if (r.k > 0) {
-            grid = deriveVariation(source, r.k, ctx);
-            variation = kVariationNames[r.k];
             id = 4096 + 8 * base + r.k;
+            grid = derivedRow(source, false, r.k, ctx, id);
+            variation = kVariationNames[r.k];
         }
         row = {id, s.genre, base, rowName(s.name, variation), variation ? variation : "Main",
                static_cast<float>(s.tempo), s.swing, r.feelValue, static_cast<unsigned>(r.steps), grid.text()};

@@ -14,9 +14,9 @@ struct StyleDef {
     float feel;
     int steps;
     const char* pattern;   // rows shorter than `steps` repeat
-    const char* missing;   // letters of the optional variations and feels it lacks, or nullptr to let
-                           // the balancer choose: G ghost notes, I intro, S syncopated, A accents,
-                           // T tight, P sparse, C crash in, R ride, O open hats, H half time
+    const char* missing;   // letters of the optional variations and feels it lacks: G ghost notes,
+                           // I intro, S syncopated, A accents, T tight, P sparse, C crash in, R ride,
+                           // O open hats, H half time
     int fill;              // fill phrase of its "Fill" variation, -1 = chosen from the slot
 };
 

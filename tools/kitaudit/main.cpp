@@ -108,12 +108,13 @@ std::string flagsOf(const PadMeasurement& m, kitsound::KitFamily family, const c
 
 std::string soundColumns(const HitMeasures& m) {
     char text[96];
-    std::snprintf(text, sizeof(text), "%7.0f %5.2f %5.2f %7.0f %6.3f %6.4f %6.4f", m.centroidHz, m.lowShare,
+    // Shares in two significant digits: recorded hand percussion keeps as little as 1e-5 below 200 Hz.
+    std::snprintf(text, sizeof(text), "%7.0f %7.2g %7.2g %7.0f %6.3f %6.4f %6.4f", m.centroidHz, m.lowShare,
                   m.bodyShare, m.dominantHz, m.decaySeconds, m.attackSeconds, m.flatness);
     return text;
 }
 
-constexpr const char* kSoundHeader = "  centr   low  body   domin  dec40 attack   flat";
+constexpr const char* kSoundHeader = "  centr     low    body   domin  dec40 attack   flat";
 
 HitMeasures hitOf(const float (&values)[kitsound::kMeasureCount]) {
     HitMeasures m;
@@ -188,7 +189,8 @@ KitSummary auditKit(int row, const Options& options) {
 
 struct RecordedSample {
     std::string label;   // kit folder and file name
-    int role = -1;
+    std::string file;    // file name alone
+    int role = -1;       // the first role it plays
     HitMeasures sound;
 };
 
@@ -216,7 +218,8 @@ std::vector<RecordedSample> measureFolders(const Options& options) {
             if (!readSample(file, options.folder + "/reference", sound)) continue;
             RecordedSample sample;
             sample.label = kitName + "/" + file.filename().string();
-            sample.role = kitsound::roleOfSample(file.filename().string());
+            sample.file = file.filename().string();
+            sample.role = kitsound::roleOfSample(sample.file);
             sample.sound = measureHit(sound.samples, static_cast<float>(sound.sampleRate));
             samples.push_back(sample);
         }
@@ -230,7 +233,7 @@ std::vector<kitsound::RecordedRange> rangesOf(const std::vector<RecordedSample>&
     for (int r = 0; r < kitsound::kRecordedRoleCount; ++r) {
         kitsound::RecordedRange range{kitsound::kRecordedRoles[r].name, 0, {}, {}};
         for (const RecordedSample& s : samples) {
-            if (s.role != r) continue;
+            if (!kitsound::samplePlaysRole(s.file, kitsound::kRecordedRoles[r])) continue;
             for (int k = 0; k < kitsound::kMeasureCount; ++k) {
                 const float v = kitsound::measureOf(s.sound, k);
                 range.low[k] = range.samples == 0 ? v : std::min(range.low[k], v);
@@ -291,16 +294,19 @@ int compareWithRecordings(const Options& options) {
         kits.push_back({row, kit});
     }
     std::map<kitsound::KitFamily, FamilyCount> families;
+    std::vector<std::pair<std::string, std::map<kitsound::KitFamily, FamilyCount>>> roles;
     for (const kitsound::RecordedRange& range : ranges) {
         std::printf("\n== %s (%d recorded samples)\n", range.role, range.samples);
         std::printf("%-34s %s\n", "recorded low", soundColumns(hitOf(range.low)).c_str());
         std::printf("%-34s %s\n", "recorded high", soundColumns(hitOf(range.high)).c_str());
+        const kitsound::RecordedRole* recordedRole = kitsound::recordedRoleNamed(range.role);
         for (const RecordedSample& sample : samples) {
-            if (sample.role < 0 || std::strcmp(kitsound::kRecordedRoles[sample.role].name, range.role) != 0) continue;
+            if (recordedRole == nullptr || !kitsound::samplePlaysRole(sample.file, *recordedRole)) continue;
             std::printf("%-34.34s %s\n", sample.label.c_str(), soundColumns(sample.sound).c_str());
         }
         int inside[kitsound::kMeasureCount] = {};
         int pads = 0;
+        std::map<kitsound::KitFamily, FamilyCount> roleCounts;
         for (const auto& [row, kit] : kits) {
             const kitsound::KitFamily family = kitsound::familyOfRow(row);
             for (int pad = 0; pad < kBuiltinPadLines; ++pad) {
@@ -318,9 +324,11 @@ int compareWithRecordings(const Options& options) {
                     marks += in ? '+' : '.';
                 }
                 for (int k : kitsound::kJudgedMeasures) {
-                    FamilyCount& count = families[family];
-                    count.cells += 1;
-                    count.inside += kitsound::insideRecorded(range, k, kitsound::measureOf(m.sound, k)) ? 1 : 0;
+                    const int in = kitsound::insideRecorded(range, k, kitsound::measureOf(m.sound, k)) ? 1 : 0;
+                    families[family].cells += 1;
+                    families[family].inside += in;
+                    roleCounts[family].cells += 1;
+                    roleCounts[family].inside += in;
                 }
                 ++pads;
                 char label[64];
@@ -332,8 +340,15 @@ int compareWithRecordings(const Options& options) {
         std::printf("%-34s", "pads inside (widened 15 %)");
         for (int k = 0; k < kitsound::kMeasureCount; ++k) std::printf("  %s %d/%d", kitsound::kMeasureNames[k], inside[k], pads);
         std::printf("\n");
+        roles.push_back({range.role, roleCounts});
     }
     std::printf("\njudged cells (kit, role, measure: centroid, low share, dominant, decay, attack, flatness)\n");
+    for (const auto& [role, counts] : roles) {
+        for (const auto& [family, count] : counts) {
+            std::printf("%-12s %-10s %4d of %4d inside (%5.1f %%)\n", role.c_str(), kitsound::familyName(family),
+                        count.inside, count.cells, 100.0 * count.inside / count.cells);
+        }
+    }
     for (const auto& [family, count] : families) {
         std::printf("%-10s %4d of %4d inside (%5.1f %%, goal %.0f %%)\n", kitsound::familyName(family), count.inside,
                     count.cells, count.cells ? 100.0 * count.inside / count.cells : 0.0,

@@ -9,10 +9,10 @@ using F = CPluginFactory;
 
 const v3_plugin_factory_cpp factoryTable = {
     unknownEntries<F>(),
-    {Thunk<&F::getFactoryInfo>::call, Thunk<&F::countClasses>::call, Thunk<&F::getClassInfo>::call,
-     Thunk<&F::createInstance>::call},
-    {Thunk<&F::getClassInfo2>::call},
-    {Thunk<&F::getClassInfoUnicode>::call, Thunk<&F::setHostContext>::call},
+    {ResultThunk<&F::getFactoryInfo>::call, Thunk<&F::countClasses, 0>::call, ResultThunk<&F::getClassInfo>::call,
+     ResultThunk<&F::createInstance>::call},
+    {ResultThunk<&F::getClassInfo2>::call},
+    {ResultThunk<&F::getClassInfoUnicode>::call, ResultThunk<&F::setHostContext>::call},
 };
 
 }  // namespace

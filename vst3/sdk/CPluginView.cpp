@@ -9,10 +9,11 @@ using V = CPluginView;
 
 const v3_plugin_view_cpp viewTable = {
     unknownEntries<V>(),
-    {Thunk<&V::isPlatformTypeSupported>::call, Thunk<&V::attached>::call, Thunk<&V::removed>::call,
-     Thunk<&V::onWheel>::call, Thunk<&V::onKeyDown>::call, Thunk<&V::onKeyUp>::call, Thunk<&V::getSize>::call,
-     Thunk<&V::onSize>::call, Thunk<&V::onFocus>::call, Thunk<&V::setFrame>::call, Thunk<&V::canResize>::call,
-     Thunk<&V::checkSizeConstraint>::call},
+    {ResultThunk<&V::isPlatformTypeSupported>::call, ResultThunk<&V::attached>::call,
+     ResultThunk<&V::removed>::call, ResultThunk<&V::onWheel>::call, ResultThunk<&V::onKeyDown>::call,
+     ResultThunk<&V::onKeyUp>::call, ResultThunk<&V::getSize>::call, ResultThunk<&V::onSize>::call,
+     ResultThunk<&V::onFocus>::call, ResultThunk<&V::setFrame>::call, ResultThunk<&V::canResize>::call,
+     ResultThunk<&V::checkSizeConstraint>::call},
 };
 
 }  // namespace

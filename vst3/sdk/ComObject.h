@@ -70,32 +70,28 @@ inline v3_result answerWith(ComObject& object, Face& face, void** obj) {
     return kResultOk;
 }
 
-// What a failed call returns when the member threw.
-template <class R>
-R failureValue() {
-    if constexpr (std::is_same_v<R, v3_result>) {
-        return kInternalError;
-    } else if constexpr (std::is_void_v<R>) {
-        return;
-    } else {
-        return R{};
-    }
-}
-
-// Thunk<&C::method>::call is the vtable entry for a member function of C.
-template <auto Method>
+// Thunk<&C::method, failed>::call is the vtable entry for a member function of C: it forwards the
+// call and hands `failed` back when the member threw. What a failure is depends on the slot's
+// meaning, not its type (a count and a result code are both 32-bit): a result code for the calls
+// that return one (ResultThunk), 0 for counts, sizes and flags, the root unit for a unit id, null
+// for an object.
+template <auto Method, auto Failed>
 struct Thunk;
 
-template <class C, class R, class... A, R (C::*Method)(A...)>
-struct Thunk<Method> {
+template <class C, class R, class... A, R (C::*Method)(A...), auto Failed>
+struct Thunk<Method, Failed> {
     static R V3_API call(void* self, A... args) noexcept {
         try {
             return (ownerOf<C>(self)->*Method)(args...);
         } catch (...) {
-            return failureValue<R>();
+            if constexpr (!std::is_void_v<R>) return static_cast<R>(Failed);
         }
     }
 };
+
+// The entry of a call that answers with a result code.
+template <auto Method>
+using ResultThunk = Thunk<Method, kInternalError>;
 
 template <class C>
 v3_result V3_API queryThunk(void* self, const v3_tuid iid, void** obj) noexcept {

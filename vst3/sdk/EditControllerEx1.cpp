@@ -11,27 +11,28 @@ using C = EditControllerEx1;
 
 const v3_edit_controller_cpp controllerTable = {
     unknownEntries<C>(),
-    {Thunk<&C::initialize>::call, Thunk<&C::terminate>::call},
-    {Thunk<&C::setComponentState>::call, Thunk<&C::setEditorState>::call, Thunk<&C::getEditorState>::call,
-     Thunk<&C::getParameterCount>::call, Thunk<&C::getParameterInfo>::call,
-     Thunk<&C::getParamStringByValue>::call, Thunk<&C::getParamValueByString>::call,
-     Thunk<&C::normalizedParamToPlain>::call, Thunk<&C::plainParamToNormalized>::call,
-     Thunk<&C::getParamNormalized>::call, Thunk<&C::setParamNormalized>::call,
-     Thunk<&C::setComponentHandler>::call, Thunk<&C::createView>::call},
+    {ResultThunk<&C::initialize>::call, ResultThunk<&C::terminate>::call},
+    {ResultThunk<&C::setComponentState>::call, ResultThunk<&C::setEditorState>::call,
+     ResultThunk<&C::getEditorState>::call, Thunk<&C::getParameterCount, 0>::call,
+     ResultThunk<&C::getParameterInfo>::call,
+     ResultThunk<&C::getParamStringByValue>::call, ResultThunk<&C::getParamValueByString>::call,
+     Thunk<&C::normalizedParamToPlain, 0>::call, Thunk<&C::plainParamToNormalized, 0>::call,
+     Thunk<&C::getParamNormalized, 0>::call, ResultThunk<&C::setParamNormalized>::call,
+     ResultThunk<&C::setComponentHandler>::call, Thunk<&C::createView, nullptr>::call},
 };
 
 const v3_edit_controller2_cpp controller2Table = {
     unknownEntries<C>(),
-    {Thunk<&C::setKnobMode>::call, Thunk<&C::openHelp>::call, Thunk<&C::openAboutBox>::call},
+    {ResultThunk<&C::setKnobMode>::call, ResultThunk<&C::openHelp>::call, ResultThunk<&C::openAboutBox>::call},
 };
 
 const v3_unit_information_cpp unitInfoTable = {
     unknownEntries<C>(),
-    {Thunk<&C::getUnitCount>::call, Thunk<&C::getUnitInfo>::call, Thunk<&C::getProgramListCount>::call,
-     Thunk<&C::getProgramListInfo>::call, Thunk<&C::getProgramName>::call, Thunk<&C::getProgramInfo>::call,
-     Thunk<&C::hasProgramPitchNames>::call, Thunk<&C::getProgramPitchName>::call,
-     Thunk<&C::getSelectedUnit>::call, Thunk<&C::selectUnit>::call, Thunk<&C::getUnitByBus>::call,
-     Thunk<&C::setUnitProgramData>::call},
+    {Thunk<&C::getUnitCount, 0>::call, ResultThunk<&C::getUnitInfo>::call, Thunk<&C::getProgramListCount, 0>::call,
+     ResultThunk<&C::getProgramListInfo>::call, ResultThunk<&C::getProgramName>::call,
+     ResultThunk<&C::getProgramInfo>::call, ResultThunk<&C::hasProgramPitchNames>::call,
+     ResultThunk<&C::getProgramPitchName>::call, Thunk<&C::getSelectedUnit, kRootUnitId>::call,
+     ResultThunk<&C::selectUnit>::call, ResultThunk<&C::getUnitByBus>::call, ResultThunk<&C::setUnitProgramData>::call},
 };
 
 }  // namespace

@@ -11,28 +11,28 @@ using S = SingleComponentEffect;
 
 const v3_component_cpp componentTable = {
     unknownEntries<S>(),
-    {Thunk<&S::initialize>::call, Thunk<&S::terminate>::call},
-    {Thunk<&S::getControllerClassId>::call, Thunk<&S::setIoMode>::call, Thunk<&S::getBusCount>::call,
-     Thunk<&S::getBusInfo>::call, Thunk<&S::getRoutingInfo>::call, Thunk<&S::activateBus>::call,
-     Thunk<&S::setActive>::call, Thunk<&S::setState>::call, Thunk<&S::getState>::call},
+    {ResultThunk<&S::initialize>::call, ResultThunk<&S::terminate>::call},
+    {ResultThunk<&S::getControllerClassId>::call, ResultThunk<&S::setIoMode>::call, Thunk<&S::getBusCount, 0>::call,
+     ResultThunk<&S::getBusInfo>::call, ResultThunk<&S::getRoutingInfo>::call, ResultThunk<&S::activateBus>::call,
+     ResultThunk<&S::setActive>::call, ResultThunk<&S::setState>::call, ResultThunk<&S::getState>::call},
 };
 
 const v3_audio_processor_cpp processorTable = {
     unknownEntries<S>(),
-    {Thunk<&S::setBusArrangements>::call, Thunk<&S::getBusArrangement>::call,
-     Thunk<&S::canProcessSampleSize>::call, Thunk<&S::getLatencySamples>::call,
-     Thunk<&S::setupProcessing>::call, Thunk<&S::setProcessing>::call, Thunk<&S::process>::call,
-     Thunk<&S::getTailSamples>::call},
+    {ResultThunk<&S::setBusArrangements>::call, ResultThunk<&S::getBusArrangement>::call,
+     ResultThunk<&S::canProcessSampleSize>::call, Thunk<&S::getLatencySamples, 0>::call,
+     ResultThunk<&S::setupProcessing>::call, ResultThunk<&S::setProcessing>::call, ResultThunk<&S::process>::call,
+     Thunk<&S::getTailSamples, 0>::call},
 };
 
 const v3_process_context_requirements_cpp contextRequirementsTable = {
     unknownEntries<S>(),
-    {Thunk<&S::getProcessContextRequirements>::call},
+    {Thunk<&S::getProcessContextRequirements, 0>::call},
 };
 
 const v3_connection_point_cpp connectionTable = {
     unknownEntries<S>(),
-    {Thunk<&S::connect>::call, Thunk<&S::disconnect>::call, Thunk<&S::notify>::call},
+    {ResultThunk<&S::connect>::call, ResultThunk<&S::disconnect>::call, ResultThunk<&S::notify>::call},
 };
 
 }  // namespace

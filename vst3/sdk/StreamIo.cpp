@@ -41,19 +41,4 @@ bool writeAll(v3_bstream** stream, const void* buffer, int64_t size) {
     return true;
 }
 
-bool readInt32LE(v3_bstream** stream, int32_t& value) {
-    uint8_t b[4];
-    if (readUpTo(stream, b, 4) != 4) return false;
-    value = static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                                 static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
-    return true;
-}
-
-bool writeInt32LE(v3_bstream** stream, int32_t value) {
-    const auto u = static_cast<uint32_t>(value);
-    const uint8_t b[4] = {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8), static_cast<uint8_t>(u >> 16),
-                          static_cast<uint8_t>(u >> 24)};
-    return writeAll(stream, b, 4);
-}
-
 }  // namespace vst

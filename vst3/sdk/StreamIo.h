@@ -1,4 +1,4 @@
-// Reading and writing a host's byte stream: whole counts or failure, little-endian integers.
+// Reading and writing a host's byte stream: whole counts or failure.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,5 @@ namespace vst {
 int64_t readUpTo(v3_bstream** stream, void* buffer, int64_t size);
 // True only when all size bytes were written.
 bool writeAll(v3_bstream** stream, const void* buffer, int64_t size);
-bool readInt32LE(v3_bstream** stream, int32_t& value);
-bool writeInt32LE(v3_bstream** stream, int32_t value);
 
 }  // namespace vst

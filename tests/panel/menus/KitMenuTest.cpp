@@ -68,6 +68,43 @@ TEST_F(KitMenu, TreesOfTheDefaultKitABuiltinKitAndAnOwnKitOfTheLibrary) {
     expectNoLockHeld();
 }
 
+// A category whose name is not file-safe is remembered as the folder it is stored in, however the
+// kit got there, so its entry and submenu carry the check mark.
+TEST_F(KitMenu, ACategoryThatIsNotFileSafeKeepsItsCheckMark) {
+    enum class Way { SaveAs, NewCategory, SaveHere };
+    for (const Way way : {Way::SaveAs, Way::NewCategory, Way::SaveHere}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        std::filesystem::remove_all(documents("Tumbrello/Kits"));
+        open();
+        load(ownKit("Heavy"));
+        const LogicalRect box = panel->buttonRects[Button::KitName];
+        if (way == Way::SaveAs) {
+            panel->beginTextEntry(TextEntryMode::SaveKitAs, L"", box);
+            window->textBoxText = L"Live: sets/Heavy";
+            panel->onTextEditDone(true);
+        } else if (way == Way::NewCategory) {
+            panel->beginTextEntry(TextEntryMode::NewCategory, L"", box);
+            window->textBoxText = L"Live: sets";
+            panel->onTextEditDone(true);
+        } else {
+            std::filesystem::create_directories(documents("Tumbrello/Kits/Live: sets"));
+            choose(saveHereId(1));
+        }
+        ASSERT_TRUE(std::filesystem::exists(documents("Tumbrello/Kits/Live_ sets/Heavy.tumbrello")));
+        panel->showKitMenu();
+        const MenuItem* myKits = childNamed(lastMenu(), L"My kits");
+        ASSERT_NE(myKits, nullptr);
+        int checked = 0;
+        for (const MenuItem& folder : myKits->children) {
+            for (const MenuItem& entry : folder.children) checked += entry.checked && entry.text == L"Heavy";
+            if (folder.checked) {
+                EXPECT_EQ(folder.text.substr(0, 4), L"Live");
+            }
+        }
+        EXPECT_EQ(checked, 1);
+    }
+}
+
 TEST_F(KitMenu, MenuOpensAtTheKitButtonsLowerLeftCornerAtThePanelsScale) {
     open();
     panel->setScalePercent(150);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <future>
+#include <new>
 
 namespace {
 
@@ -21,6 +22,7 @@ FakeDrumHost::FakeDrumHost() { engine.prepare(44100.0); }
 
 void FakeDrumHost::record(const char* name, int id, float value) {
     calls.push_back({name, id, value, lockIsFree(engine.lock)});
+    if (throwOn == name) throw std::bad_alloc();
 }
 
 void FakeDrumHost::setParameter(int paramId, float normalized) {

@@ -50,6 +50,8 @@ public:
     int outputCount = 1;
     bool ownParameterMenus = false;
     bool pianoRollTakes = true;
+    // A call of this name throws std::bad_alloc after it is recorded, as a host out of memory would.
+    std::string throwOn;
     int largestScale = 200;   // what the "screen" can show
     std::vector<MenuItem> hostItems;
     std::vector<HostCall> calls;

@@ -5,4 +5,4 @@ void GdiplusDelete::operator()(Gdiplus::Bitmap*) const {}
 void GdiplusDelete::operator()(Gdiplus::Font*) const {}
 void GdiplusDelete::operator()(Gdiplus::FontFamily*) const {}
 void GdiplusDelete::operator()(Gdiplus::StringFormat*) const {}
-DeviceRect DrumPanelImpl::onPaint(const PaintSurface&, bool) { return {}; }
+DeviceRect DrumPanelImpl::handlePaint(const PaintSurface&, bool) { return {}; }

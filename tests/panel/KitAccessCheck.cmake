@@ -1,0 +1,17 @@
+# The panel reaches the engine's kit only through its LiveKit view, whose accessors read and write
+# every float with a relaxed atomic access: no other panel source may name the kit itself.
+file(GLOB_RECURSE sources "${PANEL_DIR}/*.cpp" "${PANEL_DIR}/*.h")
+set(offenders "")
+foreach(source IN LISTS sources)
+    get_filename_component(name "${source}" NAME)
+    if(name STREQUAL "LiveKit.cpp")
+        continue()
+    endif()
+    file(STRINGS "${source}" lines REGEX "(engine->|engine\\.|\\*engine\\)\\.)kit([^A-Za-z_]|$)")
+    if(lines)
+        list(APPEND offenders "${source}: ${lines}")
+    endif()
+endforeach()
+if(offenders)
+    message(FATAL_ERROR "the engine's kit named outside LiveKit:\n${offenders}")
+endif()
