@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -21,18 +20,11 @@ uint64_t mix(uint64_t h, uint64_t word) {
     return ((h << 27) | (h >> 37)) * 0xBF58476D1CE4E5B9ull;
 }
 
-uint32_t* rowAt(const PixelView& view, int x, int y) {
+const uint32_t* rowAt(const PixelView& view, int x, int y) {
     return view.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(view.width) + x;
 }
 
 }  // namespace
-
-void copyPixelRect(const PixelView& from, const PixelView& to, const DeviceRect& rect) {
-    const DeviceRect r = clippedTo(clippedTo(rect, from.width, from.height), to.width, to.height);
-    if (r.isEmpty() || from.pixels == nullptr || to.pixels == nullptr) return;
-    const std::size_t rowBytes = static_cast<std::size_t>(r.width) * sizeof(uint32_t);
-    for (int y = r.y; y < r.y + r.height; ++y) std::memcpy(rowAt(to, r.x, y), rowAt(from, r.x, y), rowBytes);
-}
 
 uint64_t hashPixelRect(const PixelView& view, const DeviceRect& rect) {
     const DeviceRect r = clippedTo(rect, view.width, view.height);
@@ -144,16 +136,6 @@ const PackedPixels* ElementImages::kept(int element, uint64_t print, const Devic
     }
     image.lastUse = ++uses;
     return &image.pixels;
-}
-
-bool ElementImages::copyKept(const PixelView& target, int element, uint64_t print, const DeviceRect& block,
-                             uint64_t beneath) {
-    const DeviceRect r = clippedTo(block, target.width, target.height);
-    if (r.width != block.width || r.height != block.height || target.pixels == nullptr) return false;
-    const PackedPixels* image = kept(element, print, block, beneath);
-    if (image == nullptr) return false;
-    image->unpack(target);
-    return true;
 }
 
 void ElementImages::keep(const PixelView& target, int element, uint64_t print, const DeviceRect& block,

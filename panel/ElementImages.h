@@ -12,8 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-// Copies the rectangle of from into the same rectangle of to (clipped to both).
-void copyPixelRect(const PixelView& from, const PixelView& to, const DeviceRect& r);
+// A hash of the pixels of the rectangle within the view.
 uint64_t hashPixelRect(const PixelView& view, const DeviceRect& r);
 
 // What an element's drawing calls are: a hash of each call and its arguments, and the device
@@ -76,12 +75,8 @@ private:
 
 class ElementImages {
 public:
-    // The block's kept pixels put in place; false when none are kept for this element, print,
-    // block and pixels beneath.
-    bool copyKept(const PixelView& target, int element, uint64_t print, const DeviceRect& block,
-                  uint64_t beneath);
-    // The same image, to be put in place later (before the next keep or clear, which may let it
-    // go); null when none is kept.
+    // The image kept for this element, print, block and pixels beneath, to be unpacked in place
+    // before the next keep or clear (which may let it go); null when none is kept.
     const PackedPixels* kept(int element, uint64_t print, const DeviceRect& block, uint64_t beneath);
     // Keeps the block of the target, packed, as the element's image; the least recently used
     // images go when all of them take more than maxBytes (0 keeps nothing).

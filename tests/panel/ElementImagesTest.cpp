@@ -21,6 +21,14 @@ bool sameRect(const DeviceRect& a, const DeviceRect& b) {
     return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
 }
 
+// The kept image put in place, as a paint unpacks it; false when none is kept.
+bool copyKept(ElementImages& images, Pixels& target, int element, uint64_t print, const DeviceRect& block,
+              uint64_t beneath) {
+    const PackedPixels* image = images.kept(element, print, block, beneath);
+    if (image != nullptr) image->unpack(target.view());
+    return image != nullptr;
+}
+
 ElementPrint printOf(float a, uint32_t colour) {
     ElementPrint print;
     print.add(a);
@@ -99,15 +107,8 @@ TEST(ElementPrint, AnAreaLimitCutsWhatFollowsAndIsPartOfThePrint) {
     EXPECT_NE(limited.hash(), other.hash());
 }
 
-TEST(PixelRects, CopyAndHashStayWithinBothViews) {
-    Pixels from(8, 6, 0xFF112233), to(5, 4, 0);
-    from.at(4, 3) = 0xFFFFFFFF;
-    copyPixelRect(from.view(), to.view(), {3, 2, 10, 10});
-    EXPECT_EQ(to.at(2, 2), 0u);
-    EXPECT_EQ(to.at(3, 2), 0xFF112233u);
-    EXPECT_EQ(to.at(4, 3), 0xFFFFFFFFu);
-    copyPixelRect(from.view(), to.view(), {-4, -4, 2, 2});   // outside: nothing happens
-
+TEST(PixelRects, HashCoversTheRectangleWithinTheView) {
+    Pixels from(8, 6, 0xFF112233);
     const uint64_t before = hashPixelRect(from.view(), {2, 2, 4, 3});
     EXPECT_EQ(before, hashPixelRect(from.view(), {2, 2, 4, 3}));
     from.at(5, 4) = 0xFF112234;
@@ -130,13 +131,13 @@ TEST(ElementImages, KeptPixelsComeBackOnlyForTheSameElementPrintBlockAndBeneath)
     EXPECT_EQ(images.bytes(), 3u * (1u + 6u + 2u) * 4u);
 
     std::fill(target.words.begin(), target.words.end(), 0xFFABCDEF);
-    EXPECT_FALSE(images.copyKept(target.view(), 8, 111, block, 222));
-    EXPECT_FALSE(images.copyKept(target.view(), 7, 112, block, 222));
-    EXPECT_FALSE(images.copyKept(target.view(), 7, 111, {4, 5, 6, 4}, 222));
-    EXPECT_FALSE(images.copyKept(target.view(), 7, 111, block, 223));
+    EXPECT_FALSE(copyKept(images, target, 8, 111, block, 222));
+    EXPECT_FALSE(copyKept(images, target, 7, 112, block, 222));
+    EXPECT_FALSE(copyKept(images, target, 7, 111, {4, 5, 6, 4}, 222));
+    EXPECT_FALSE(copyKept(images, target, 7, 111, block, 223));
     EXPECT_EQ(target.words, std::vector<uint32_t>(400, 0xFFABCDEF)) << "a miss writes nothing";
 
-    ASSERT_TRUE(images.copyKept(target.view(), 7, 111, block, 222));
+    ASSERT_TRUE(copyKept(images, target, 7, 111, block, 222));
     for (int y = 0; y < 20; ++y) {
         for (int x = 0; x < 20; ++x) {
             const bool inBlock = x >= 4 && x < 10 && y >= 5 && y < 8;
@@ -153,19 +154,19 @@ TEST(ElementImages, TheLeastRecentlyUsedGoWhenTheBudgetIsExceeded) {
     const std::size_t oneImage = PackedPixels(target.view(), block(0)).bytes();
     for (int n = 0; n < 3; ++n) images.keep(target.view(), n, 0, block(n), 0, 3 * oneImage);
     EXPECT_EQ(images.count(), 3u);
-    EXPECT_TRUE(images.copyKept(target.view(), 0, 0, block(0), 0));   // 0 is now the most recent
+    EXPECT_TRUE(copyKept(images, target, 0, 0, block(0), 0));   // 0 is now the most recent
     images.keep(target.view(), 3, 0, block(3), 0, 3 * oneImage);
     // Over the budget it shrinks to three quarters of it: the two oldest go.
     EXPECT_LE(images.bytes(), 3 * oneImage * 3 / 4);
-    EXPECT_TRUE(images.copyKept(target.view(), 0, 0, block(0), 0));
-    EXPECT_TRUE(images.copyKept(target.view(), 3, 0, block(3), 0));
-    EXPECT_FALSE(images.copyKept(target.view(), 1, 0, block(1), 0));
-    EXPECT_FALSE(images.copyKept(target.view(), 2, 0, block(2), 0));
+    EXPECT_TRUE(copyKept(images, target, 0, 0, block(0), 0));
+    EXPECT_TRUE(copyKept(images, target, 3, 0, block(3), 0));
+    EXPECT_FALSE(copyKept(images, target, 1, 0, block(1), 0));
+    EXPECT_FALSE(copyKept(images, target, 2, 0, block(2), 0));
 
     images.keep(target.view(), 1, 0, block(1), 0, oneImage - 1);   // larger than the budget itself
-    EXPECT_FALSE(images.copyKept(target.view(), 1, 0, block(1), 0));
+    EXPECT_FALSE(copyKept(images, target, 1, 0, block(1), 0));
     images.keep(target.view(), 1, 0, {35, 0, 10, 10}, 0, 1 << 20);   // reaching out of the target
-    EXPECT_FALSE(images.copyKept(target.view(), 1, 0, {35, 0, 10, 10}, 0));
+    EXPECT_FALSE(copyKept(images, target, 1, 0, {35, 0, 10, 10}, 0));
     images.clear();
     EXPECT_EQ(images.count(), 0u);
     EXPECT_EQ(images.bytes(), 0u);
