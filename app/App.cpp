@@ -17,11 +17,3 @@ App::~App() {
 void App::setParameter(int paramId, float normalized) {
     engine.setHostParameter(paramId, normalized);
 }
-
-void App::resizeEditor(int width, int height) {
-    if (frameWindow == nullptr) return;
-    RECT r = {0, 0, width, height};
-    AdjustWindowRect(&r, static_cast<DWORD>(GetWindowLongW(frameWindow, GWL_STYLE)), FALSE);
-    SetWindowPos(frameWindow, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
-                 SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE);
-}

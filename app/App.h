@@ -76,7 +76,7 @@ public:
     void endEdit(int) override {}
     void markDirty() override {}
     void refreshAllParameters() override {}
-    void resizeEditor(int width, int height) override;
+    void resizeEditor(int width, int height) override;   // AppWindow.cpp
     bool hasMixerTracks() override { return false; }
     bool showParameterMenu(int, PanelWindow&, int, int) override { return false; }
     bool sendGrooveToPianoRoll() override { return false; }
@@ -84,6 +84,7 @@ public:
     bool isStandalone() override { return true; }
     void addMenuItems(std::vector<MenuItem>& items) override;   // SettingsMenu.cpp
     void runMenuCommand(int id) override;
+    int largestEditorScale(int percent) override;   // AppWindow.cpp
 
     // IMMNotificationClient: COM threads; they only post to the frame window.
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;

@@ -9,6 +9,7 @@
 #include <dwmapi.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace {
@@ -60,11 +61,36 @@ bool registerFrameClass(HINSTANCE instance) {
 
 // The point just inside the caption of a window at (x, y); a stored position may hold anything, so
 // it is formed without overflowing.
-bool onAMonitor(int x, int y) {
+HMONITOR monitorUnder(int x, int y) {
     const int64_t px = int64_t{x} + 40;
     const int64_t py = int64_t{y} + 20;
-    if (px > INT32_MAX || py > INT32_MAX) return false;
-    return MonitorFromPoint({static_cast<LONG>(px), static_cast<LONG>(py)}, MONITOR_DEFAULTTONULL) != nullptr;
+    if (px > INT32_MAX || py > INT32_MAX) return nullptr;
+    return MonitorFromPoint({static_cast<LONG>(px), static_cast<LONG>(py)}, MONITOR_DEFAULTTONULL);
+}
+
+bool workAreaOf(HMONITOR monitor, WorkArea& work) {
+    MONITORINFO info = {};
+    info.cbSize = sizeof(info);
+    if (monitor == nullptr || !GetMonitorInfoW(monitor, &info)) return false;
+    const RECT& r = info.rcWork;
+    work = {r.left, r.top, r.right - r.left, r.bottom - r.top};
+    return true;
+}
+
+// The frame window around a client of width x height.
+SIZE frameSizeAround(int width, int height, DWORD style) {
+    RECT r = {0, 0, width, height};
+    AdjustWindowRect(&r, style, FALSE);
+    return {r.right - r.left, r.bottom - r.top};
+}
+
+// The largest scale up to percent whose frame fits the monitor's work area; percent when the
+// monitor is not known.
+int fittingScaleOn(HMONITOR monitor, int percent, DWORD style) {
+    WorkArea work;
+    if (!workAreaOf(monitor, work)) return percent;
+    const SIZE frame = frameSizeAround(0, 0, style);
+    return largestFittingScalePercent(percent, work, frame.cx, frame.cy);
 }
 
 }  // namespace
@@ -81,16 +107,23 @@ int App::run(HINSTANCE instance, int showCommand) {
     testReport().startState(*this, restored);
 
     if (!registerFrameClass(instance)) return 1;
-    RECT r = {0, 0, getPanelWidth(), getPanelHeight()};
-    AdjustWindowRect(&r, kFrameStyle, FALSE);
     int x = readSetting("App x", static_cast<int>(CW_USEDEFAULT));
     int y = readSetting("App y", static_cast<int>(CW_USEDEFAULT));
-    if (x == static_cast<int>(CW_USEDEFAULT) || !onAMonitor(x, y)) {
+    HMONITOR monitor = x == static_cast<int>(CW_USEDEFAULT) ? nullptr : monitorUnder(x, y);
+    if (monitor == nullptr) {
         x = CW_USEDEFAULT;
         y = CW_USEDEFAULT;
     }
-    HWND window = CreateWindowExW(0, kFrameWindowClass, L"Tumbrello", kFrameStyle, x, y, r.right - r.left,
-                                  r.bottom - r.top, nullptr, nullptr, instance, this);
+    // The stored "Scale" may be more than this monitor shows (a DPI default, a larger monitor
+    // before): the panel starts at the largest that fits, and "Scale" stays as chosen.
+    const int chosen = static_cast<int>(std::lround(getUiScale() * 100.0f));
+    const HMONITOR target = monitor != nullptr ? monitor : MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY);
+    useUiScalePercent(fittingScaleOn(target, chosen, kFrameStyle));
+    const SIZE frame = frameSizeAround(getPanelWidth(), getPanelHeight(), kFrameStyle);
+    WorkArea work;
+    if (monitor != nullptr && workAreaOf(monitor, work)) keepWithin(work, frame.cx, frame.cy, x, y);
+    HWND window = CreateWindowExW(0, kFrameWindowClass, L"Tumbrello", kFrameStyle, x, y, frame.cx, frame.cy,
+                                  nullptr, nullptr, instance, this);
     if (window == nullptr) return 1;
 
     if (SUCCEEDED(CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL, __uuidof(IMMDeviceEnumerator),
@@ -119,6 +152,32 @@ int App::run(HINSTANCE instance, int showCommand) {
         deviceEnumerator.reset();
     }
     return 0;
+}
+
+void App::resizeEditor(int width, int height) {
+    if (frameWindow == nullptr) return;
+    const DWORD style = static_cast<DWORD>(GetWindowLongW(frameWindow, GWL_STYLE));
+    const SIZE frame = frameSizeAround(width, height, style);
+    RECT placed;
+    WorkArea work;
+    UINT flags = SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE;
+    int x = 0, y = 0;
+    // Grown from its top-left corner, the frame could reach past the screen's edge, and the
+    // settings button with it: it moves back within the work area.
+    if (GetWindowRect(frameWindow, &placed) &&
+        workAreaOf(MonitorFromWindow(frameWindow, MONITOR_DEFAULTTONEAREST), work)) {
+        x = placed.left;
+        y = placed.top;
+        keepWithin(work, frame.cx, frame.cy, x, y);
+        if (x != placed.left || y != placed.top) flags &= ~static_cast<UINT>(SWP_NOMOVE);
+    }
+    SetWindowPos(frameWindow, nullptr, x, y, frame.cx, frame.cy, flags);
+}
+
+int App::largestEditorScale(int percent) {
+    if (frameWindow == nullptr) return percent;
+    const DWORD style = static_cast<DWORD>(GetWindowLongW(frameWindow, GWL_STYLE));
+    return fittingScaleOn(MonitorFromWindow(frameWindow, MONITOR_DEFAULTTONEAREST), percent, style);
 }
 
 void App::closeWindowParts() {

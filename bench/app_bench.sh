@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Benchmark of the standalone program under Wine (figures, no pass or fail): the render thread's
 # cost per device period at 48 kHz with the House kit playing "House Main" in "Big", and the UI
-# thread's share of a core with the window open, once with that groove playing and once idle.
+# thread's share of a core with the window open, once with that groove playing and once idle:
+# over the whole run, start-up included, and over the last SECONDS - 2 seconds alone.
 # The program keeps the counts and CPU times itself and reports them through TUMBRELLO_REPORT.
 #   bash bench/app_bench.sh [SECONDS]
 set -euo pipefail
@@ -30,10 +31,14 @@ measure() {   # measure LABEL PLAY(0/1)
     local pid=$!
     drive wait 20000 >/dev/null
     [ "$2" = 1 ] && drive key 57 >/dev/null   # Space plays the loaded groove
-    sleep "$seconds"
+    sleep 2
+    local before after
+    before=$(drive ui-cpu | tr ' ' '@')
+    sleep "$((seconds - 2))"
+    after=$(drive ui-cpu | tr ' ' '@')
     drive close 10000 >/dev/null
     wait "$pid" || true
-    tr -d '\r' <"$report" | grep '^close ' | tail -1
+    echo "$(tr -d '\r' <"$report" | grep '^close ' | tail -1) span=$before,$after"
 }
 summarise() {   # summarise LABEL CLOSE-LINE
     awk -v label="$1" '{
@@ -50,6 +55,10 @@ summarise() {   # summarise LABEL CLOSE-LINE
                100 * v["render_cpu_ns"] / (v["wall_ms"] * 1e6), 100 * v["render_cpu_ns"] / (audioSeconds * 1e9)
         printf "  device takes %.1f s of audio in %.1f s)\n", audioSeconds, v["wall_ms"] / 1000
         printf "  UI thread CPU: %.2f %% of one core\n", 100 * v["ui_cpu_ns"] / (v["wall_ms"] * 1e6)
+        split(v["span"], s, ",")
+        split(s[1], b, "@")
+        split(s[2], a, "@")
+        if (a[2] > b[2]) printf "  UI thread CPU after the first 2 s: %.2f %% of one core\n", 100 * (a[1] - b[1]) / (a[2] - b[2])
     }' <<<"$2"
 }
 summarise "House Main in Big, playing" "$(measure playing 1)"

@@ -44,4 +44,7 @@ public:
     virtual void addMenuItems(std::vector<MenuItem>& items) = 0;
     // An id of 20000 or above was chosen in the settings menu.
     virtual void runMenuCommand(int id) = 0;
+    // The largest window-size step up to percent (100 to 200) at which the host can show the
+    // whole editor, its window within the screen; a host that does not bound it keeps percent.
+    virtual int largestEditorScale(int percent) { return percent; }
 };

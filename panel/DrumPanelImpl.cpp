@@ -46,8 +46,10 @@ int DrumPanelImpl::deviceWidth() const { return panelWidthAt(uiScale); }
 int DrumPanelImpl::deviceHeight() const { return panelHeightAt(uiScale); }
 
 void DrumPanelImpl::setScalePercent(int percent) {
+    percent = std::clamp(percent, 100, 200);
     setUiScalePercent(percent);
-    uiScale = static_cast<float>(std::clamp(percent, 100, 200)) / 100.0f;
+    // Stored as chosen, so that a larger screen gets it back; shown as large as the host can.
+    uiScale = static_cast<float>(std::clamp(host->largestEditorScale(percent), 100, percent)) / 100.0f;
 }
 
 void DrumPanelImpl::recoverFromFailedEvent() noexcept {

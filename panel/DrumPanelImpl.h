@@ -7,6 +7,7 @@
 #include "panel/ElementImages.h"
 #include "panel/HintText.h"
 #include "panel/LiveKit.h"
+#include "panel/PackedPixels.h"
 #include "panel/DrumPanel.h"
 #include "panel/PanelControl.h"
 #include "panel/PanelGeometry.h"
@@ -25,7 +26,6 @@
 #include <vector>
 
 class DrumEngine;
-class PixelBitmap;
 struct PaintCanvas;
 
 namespace Gdiplus {
@@ -43,7 +43,6 @@ struct GdiplusDelete {
     void operator()(Gdiplus::Font* p) const;
     void operator()(Gdiplus::FontFamily* p) const;
     void operator()(Gdiplus::StringFormat* p) const;
-    void operator()(PixelBitmap* p) const;
 };
 template <class T>
 using GdiplusPtr = std::unique_ptr<T, GdiplusDelete>;
@@ -111,7 +110,8 @@ public:
     float scale() const { return uiScale; }
     int deviceWidth() const;
     int deviceHeight() const;
-    // The window-size command: this panel's scale, kept for the next panel too.
+    // The window-size command: the choice is stored and kept for the next panel; this panel
+    // takes the largest scale up to it that its host can show.
     void setScalePercent(int percent);
     // Runs a modal window call (menu, message, dialog, drag-out). False when the host closed the
     // panel meanwhile: the caller must return at once without touching the panel, which is gone
@@ -228,6 +228,9 @@ public:
     const TextImage* textImageFor(Gdiplus::Graphics& g, const TextImageKey& key, Gdiplus::Font* font,
                                   Gdiplus::StringFormat* format);
     bool cutInk(const Gdiplus::Rect& area, TextImage& image);
+    Gdiplus::Bitmap* textCanvasOf(int width, int height);
+    bool drawTextInk(Gdiplus::Graphics& g, const TextImageKey& key, Gdiplus::Font* font,
+                     Gdiplus::StringFormat* format, const Gdiplus::Rect& area, TextImage& image);
     Gdiplus::StringFormat* stringFormat(int alignment);
     // Widths of texts in the panel's font of a style at any size, as drawText draws them.
     SizedTextWidthFn panelTextWidth(PaintCanvas& g, int style);
@@ -246,10 +249,14 @@ public:
     void paintHeader(PaintCanvas& g);        // previous/next kit, settings, undo, redo
     void paintKitBox(PaintCanvas& g);
     void paintMeter(PaintCanvas& g);
-    void paintBanks(PaintCanvas& g);
+    void paintBank(PaintCanvas& g, int b);   // bank button A..D and its dot
     void paintTransport(PaintCanvas& g);     // routing, play, grooves, song, groove box
-    void paintGrooveStrip(PaintCanvas& g);         // box, marks, events
+    void paintGrooveStrip(PaintCanvas& g);         // box, marks, events, none lit
+    void paintGrooveColumn(PaintCanvas& g);        // the events under the play head, lit
     void paintGroovePlayHead(PaintCanvas& g);
+    // Puts the background back under d, within the area this paint covers, for an element that
+    // draws a part of the panel again from the bottom up.
+    void restoreBackground(PaintCanvas& g, const DeviceRect& d);
     void paintControlsBox(PaintCanvas& g);
     void paintTabButtons(PaintCanvas& g);    // tabs and the Flair dot
     void paintPadNameBox(PaintCanvas& g);
@@ -307,7 +314,8 @@ public:
     std::array<GdiplusPtr<Gdiplus::StringFormat>, 3> stringFormats;
     std::map<TextImageKey, TextImage> textImages;
     std::map<TextWidthKey, float> textWidths;
-    // Transparent panel-sized canvas the text images are drawn on, cleared after each.
+    // Transparent canvas the text images are drawn on, as large as the largest text's area,
+    // cleared after each.
     GdiplusPtr<Gdiplus::Bitmap> textCanvas;
     std::vector<PanelControl> controls;
     std::array<LogicalRect, kButtonCount> buttonRects{};
@@ -352,15 +360,25 @@ public:
     DrumLayer layerClipboard;
     bool fullRepaint = true;
     std::vector<LogicalRect> dirtyRects;
-    GdiplusPtr<PixelBitmap> background;
+    // The static background, packed.
+    std::unique_ptr<PackedPixels> background;
     int32_t backgroundSkin = -1;
     int32_t backgroundWidth = 0;
     int32_t backgroundHeight = 0;
     // A paint that lost a font, the background or a GDI+ call: the next paint is a full one.
     bool paintIncomplete = false;
-    // Painted elements kept as pixels, up to this many panels' worth (0 keeps none).
+    // Painted elements kept as packed pixels, up to this many panels' worth of plain pixels (0
+    // keeps none).
     ElementImages elementImages;
-    std::size_t keptImagePanels = 4;
+    std::size_t keptImagePanels = 1;
+    // What the paint under way has put down, element by element, and the packed pixels (the
+    // background, copied images) it has laid but not yet put into the back buffer.
+    PaintedLayers paintedLayers;
+    PendingUnpack pendingPixels;
+    // Elements drawn through GDI+ rather than copied, since the panel opened, and the pixels of
+    // their blocks: what painting costs beyond copies.
+    std::size_t elementsDrawn = 0;
+    std::size_t pixelsDrawn = 0;
 
     // Fractions of a wheel notch on a stepped control, kept until they make a whole step.
     struct WheelRest {
@@ -433,13 +451,14 @@ private:
     // Paint cycle steps.
     bool backgroundIsCurrent(int width, int height) const;
     bool ensureBackground(int width, int height);
-    void copyBackground(const PixelView& target);
+    void startBackground(const PixelView& target);
     void clipToDirtyArea(Gdiplus::Graphics& g);
     void paintElements(PaintCanvas& g, const PixelView& target);
     // Draws one element, or copies its kept image when its print and the pixels beneath match.
     template <class Paint>
     void paintElement(PaintCanvas& g, const PixelView& target, int element, Paint&& paint);
     bool isFreshlyPainted(const DeviceRect& block) const;
+    void countDrawn(const DeviceRect& block);
     void paintAggroKnob(PaintCanvas& g, int control, float n, bool hovered);
 
     // Timer steps.

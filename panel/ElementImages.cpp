@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -21,22 +20,11 @@ uint64_t mix(uint64_t h, uint64_t word) {
     return ((h << 27) | (h >> 37)) * 0xBF58476D1CE4E5B9ull;
 }
 
-std::size_t pixelBytes(const DeviceRect& r) {
-    return static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height) * sizeof(uint32_t);
-}
-
-uint32_t* rowAt(const PixelView& view, int x, int y) {
+const uint32_t* rowAt(const PixelView& view, int x, int y) {
     return view.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(view.width) + x;
 }
 
 }  // namespace
-
-void copyPixelRect(const PixelView& from, const PixelView& to, const DeviceRect& rect) {
-    const DeviceRect r = clippedTo(clippedTo(rect, from.width, from.height), to.width, to.height);
-    if (r.isEmpty() || from.pixels == nullptr || to.pixels == nullptr) return;
-    const std::size_t rowBytes = static_cast<std::size_t>(r.width) * sizeof(uint32_t);
-    for (int y = r.y; y < r.y + r.height; ++y) std::memcpy(rowAt(to, r.x, y), rowAt(from, r.x, y), rowBytes);
-}
 
 uint64_t hashPixelRect(const PixelView& view, const DeviceRect& rect) {
     const DeviceRect r = clippedTo(rect, view.width, view.height);
@@ -57,7 +45,19 @@ void ElementPrint::addBytes(const void* data, std::size_t bytes) {
     ++calls;
 }
 
+void ElementPrint::limitArea(const DeviceRect& r) {
+    limit = r;
+    limited = true;
+    add(r);
+}
+
 void ElementPrint::addArea(float l, float t, float r, float b) {
+    if (limited) {
+        l = std::max(l, static_cast<float>(limit.x));
+        t = std::max(t, static_cast<float>(limit.y));
+        r = std::min(r, static_cast<float>(limit.x + limit.width));
+        b = std::min(b, static_cast<float>(limit.y + limit.height));
+    }
     if (!(l < r) || !(t < b)) return;   // nothing, or NaN
     if (!hasArea) {
         left = l;
@@ -84,6 +84,40 @@ DeviceRect ElementPrint::block(int width, int height) const {
     return clippedTo({x0, y0, x1 - x0, y1 - y0}, width, height);
 }
 
+namespace {
+
+bool meet(const DeviceRect& a, const DeviceRect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+uint64_t mixRect(uint64_t h, const DeviceRect& r) {
+    h = mix(h, static_cast<uint64_t>(static_cast<uint32_t>(r.x)) << 32 | static_cast<uint32_t>(r.y));
+    return mix(h, static_cast<uint64_t>(static_cast<uint32_t>(r.width)) << 32 | static_cast<uint32_t>(r.height));
+}
+
+// Apart from every hash of pixels: a name made of layers never stands for pixels read.
+constexpr uint64_t kLayeredTag = 0x6C61796572656421ull;
+
+}  // namespace
+
+void PaintedLayers::addKnown(int element, uint64_t print, const DeviceRect& block, uint64_t beneath) {
+    uint64_t h = mix(print, static_cast<uint64_t>(static_cast<uint32_t>(element)));
+    layers.push_back({block, mixRect(mix(h, beneath), block), true});
+}
+
+void PaintedLayers::addUnknown(const DeviceRect& block) { layers.push_back({block, 0, false}); }
+
+bool PaintedLayers::beneath(const DeviceRect& block, uint64_t& identity) const {
+    uint64_t h = mixRect(kLayeredTag, block);
+    for (const Layer& layer : layers) {
+        if (!meet(layer.block, block)) continue;
+        if (!layer.known) return false;
+        h = mix(h, layer.identity);
+    }
+    identity = h;
+    return true;
+}
+
 uint64_t ElementImages::keyOf(int element, uint64_t print, const DeviceRect& block, uint64_t beneath) {
     uint64_t h = mix(print, static_cast<uint64_t>(static_cast<uint32_t>(element)));
     h = mix(h, beneath);
@@ -91,45 +125,36 @@ uint64_t ElementImages::keyOf(int element, uint64_t print, const DeviceRect& blo
     return mix(h, static_cast<uint64_t>(static_cast<uint32_t>(block.width)) << 32 | static_cast<uint32_t>(block.height));
 }
 
-bool ElementImages::copyKept(const PixelView& target, int element, uint64_t print, const DeviceRect& block,
-                             uint64_t beneath) {
+const PackedPixels* ElementImages::kept(int element, uint64_t print, const DeviceRect& block, uint64_t beneath) {
     const auto found = images.find(keyOf(element, print, block, beneath));
-    if (found == images.end()) return false;
+    if (found == images.end()) return nullptr;
     Image& image = found->second;
-    const DeviceRect& b = image.block;
+    const DeviceRect& b = image.pixels.rect();
     if (image.element != element || image.print != print || image.beneath != beneath || b.x != block.x ||
         b.y != block.y || b.width != block.width || b.height != block.height) {
-        return false;
-    }
-    const DeviceRect r = clippedTo(b, target.width, target.height);
-    if (r.width != b.width || r.height != b.height || target.pixels == nullptr) return false;
-    for (int y = 0; y < b.height; ++y) {
-        std::memcpy(rowAt(target, b.x, b.y + y), image.pixels.data() + static_cast<std::size_t>(y) * b.width,
-                    static_cast<std::size_t>(b.width) * sizeof(uint32_t));
+        return nullptr;
     }
     image.lastUse = ++uses;
-    return true;
+    return &image.pixels;
 }
 
 void ElementImages::keep(const PixelView& target, int element, uint64_t print, const DeviceRect& block,
                          uint64_t beneath, std::size_t maxBytes) {
     const DeviceRect r = clippedTo(block, target.width, target.height);
     if (r.isEmpty() || target.pixels == nullptr || r.x != block.x || r.y != block.y ||
-        r.width != block.width || r.height != block.height || pixelBytes(r) > maxBytes) {
+        r.width != block.width || r.height != block.height) {
         return;
     }
-    Image image{element, print, beneath, r, ++uses, std::vector<uint32_t>(pixelBytes(r) / sizeof(uint32_t))};
-    for (int y = 0; y < r.height; ++y) {
-        std::memcpy(image.pixels.data() + static_cast<std::size_t>(y) * r.width, rowAt(target, r.x, r.y + y),
-                    static_cast<std::size_t>(r.width) * sizeof(uint32_t));
-    }
+    Image image{element, print, beneath, ++uses, PackedPixels(target, r)};
+    const std::size_t size = image.pixels.bytes();
+    if (size > maxBytes) return;
     const uint64_t key = keyOf(element, print, r, beneath);
     const auto old = images.find(key);
     if (old != images.end()) {
-        keptBytes -= pixelBytes(old->second.block);
+        keptBytes -= old->second.pixels.bytes();
         images.erase(old);
     }
-    keptBytes += pixelBytes(r);
+    keptBytes += size;
     images.emplace(key, std::move(image));
     if (keptBytes > maxBytes) shrinkTo(maxBytes - maxBytes / 4);
 }
@@ -142,7 +167,7 @@ void ElementImages::shrinkTo(std::size_t maxBytes) {
     for (const auto& [lastUse, key] : byAge) {
         if (keptBytes <= maxBytes) break;
         const auto found = images.find(key);
-        keptBytes -= pixelBytes(found->second.block);
+        keptBytes -= found->second.pixels.bytes();
         images.erase(found);
     }
 }

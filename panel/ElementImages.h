@@ -3,6 +3,7 @@
 // GDI+ (as under Wine) drawing a pad cell costs a millisecond, copying it a few microseconds.
 #pragma once
 
+#include "panel/PackedPixels.h"
 #include "winpanel/DeviceRect.h"
 #include "winpanel/PixelView.h"
 
@@ -11,8 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-// Copies the rectangle of from into the same rectangle of to (clipped to both).
-void copyPixelRect(const PixelView& from, const PixelView& to, const DeviceRect& r);
+// A hash of the pixels of the rectangle within the view.
 uint64_t hashPixelRect(const PixelView& view, const DeviceRect& r);
 
 // What an element's drawing calls are: a hash of each call and its arguments, and the device
@@ -26,9 +26,14 @@ public:
     void addBytes(const void* data, std::size_t bytes);
     // The device area [left, right) x [top, bottom) may be inked.
     void addArea(float left, float top, float right, float bottom);
+    // Areas added until clearAreaLimit are cut to this device rectangle, as the drawing is
+    // clipped to it; the rectangle is part of the print.
+    void limitArea(const DeviceRect& r);
+    void clearAreaLimit() { limited = false; }
     void refuse() { describable = false; }
 
     bool drawsNothing() const { return calls == 0; }
+    bool describes() const { return describable; }
     bool canBeKept() const { return describable && hasArea; }
     uint64_t hash() const { return value; }
     // Whole pixels covering the inked area, within width x height; empty when there is none.
@@ -38,18 +43,43 @@ private:
     uint64_t value = 14695981039346656037ull;
     int calls = 0;
     float left = 0, top = 0, right = 0, bottom = 0;
+    DeviceRect limit;
+    bool limited = false;
     bool hasArea = false;
     bool describable = true;
 };
 
+// What a paint has put down so far, element by element, so that what lies beneath the next one is
+// known without reading its pixels: the background, then elements drawn or copied whole over it,
+// each one's pixels following from its print and from what lay beneath it.
+class PaintedLayers {
+public:
+    void clear() { layers.clear(); }
+    // An element put down whole, as its print says, over what `beneath` names.
+    void addKnown(int element, uint64_t print, const DeviceRect& block, uint64_t beneath);
+    // Pixels in block that no print accounts for: drawn cut by the dirty area, a failed drawing,
+    // a drawing that could not be described (give the whole panel then).
+    void addUnknown(const DeviceRect& block);
+    // A name for what block holds now when every element that reached into it is known; false
+    // when one is not, and then only the pixels themselves tell.
+    bool beneath(const DeviceRect& block, uint64_t& identity) const;
+
+private:
+    struct Layer {
+        DeviceRect block;
+        uint64_t identity = 0;
+        bool known = false;
+    };
+    std::vector<Layer> layers;
+};
+
 class ElementImages {
 public:
-    // The block's kept pixels put in place; false when none are kept for this element, print,
-    // block and pixels beneath.
-    bool copyKept(const PixelView& target, int element, uint64_t print, const DeviceRect& block,
-                  uint64_t beneath);
-    // Keeps the block of the target as the element's image; the least recently used images go
-    // when all of them take more than maxBytes (0 keeps nothing).
+    // The image kept for this element, print, block and pixels beneath, to be unpacked in place
+    // before the next keep or clear (which may let it go); null when none is kept.
+    const PackedPixels* kept(int element, uint64_t print, const DeviceRect& block, uint64_t beneath);
+    // Keeps the block of the target, packed, as the element's image; the least recently used
+    // images go when all of them take more than maxBytes (0 keeps nothing).
     void keep(const PixelView& target, int element, uint64_t print, const DeviceRect& block,
               uint64_t beneath, std::size_t maxBytes);
     void clear();
@@ -61,9 +91,8 @@ private:
         int element = 0;
         uint64_t print = 0;
         uint64_t beneath = 0;
-        DeviceRect block;
         uint64_t lastUse = 0;
-        std::vector<uint32_t> pixels;
+        PackedPixels pixels;
     };
     static uint64_t keyOf(int element, uint64_t print, const DeviceRect& block, uint64_t beneath);
     void shrinkTo(std::size_t maxBytes);

@@ -280,19 +280,51 @@ LogicalRect boundingBox(const std::vector<LogicalRect>& rects) {
     return {left, top, right - left, bottom - top};
 }
 
-CoalesceResult coalesceDecision(const std::vector<LogicalRect>& rects) {
-    const std::size_t n = rects.size();
-    if (n < 2) return CoalesceResult::Keep;
-    const LogicalRect box = boundingBox(rects);
-    const float boxArea = box.width * box.height;
-    float sum = 0.0f;
-    for (const LogicalRect& r : rects) sum += r.width * r.height;
-    float limit = 0.60f;
-    if (1.5f * sum > boxArea) {
-        if (n <= 6) limit = 0.85f;
-    } else if (n <= 6) {
-        return CoalesceResult::Keep;
+namespace {
+
+float areaOf(const LogicalRect& r) { return r.width * r.height; }
+
+LogicalRect boxOf(const LogicalRect& a, const LogicalRect& b) {
+    const float left = std::min(a.x, b.x), top = std::min(a.y, b.y);
+    const float right = std::max(a.x + a.width, b.x + b.width);
+    const float bottom = std::max(a.y + a.height, b.y + b.height);
+    return {left, top, right - left, bottom - top};
+}
+
+float overlapArea(const LogicalRect& a, const LogicalRect& b) {
+    const float w = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
+    const float h = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+    return w > 0.0f && h > 0.0f ? w * h : 0.0f;
+}
+
+// Two rectangles whose box adds nothing to what they cover (one holds the other, or together they
+// make a rectangle) are painted as that box. Any other box would reach into elements neither
+// rectangle touches, which would then be drawn cut instead of copied whole.
+bool worthMerging(const LogicalRect& a, const LogicalRect& b) {
+    constexpr float kSlack = 0.5f;   // logical pixels², for rounding
+    return areaOf(boxOf(a, b)) <= areaOf(a) + areaOf(b) - overlapArea(a, b) + kSlack;
+}
+
+}  // namespace
+
+bool coalesceRects(std::vector<LogicalRect>& rects) {
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (std::size_t i = 0; i < rects.size(); ++i) {
+            for (std::size_t j = i + 1; j < rects.size();) {
+                if (!worthMerging(rects[i], rects[j])) {
+                    ++j;
+                    continue;
+                }
+                rects[i] = boxOf(rects[i], rects[j]);
+                rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(j));
+                merged = true;
+                j = i + 1;   // the grown rectangle may now cover earlier ones
+            }
+        }
     }
+    float covered = 0.0f;
+    for (const LogicalRect& r : rects) covered += areaOf(r);
     constexpr float kPanelArea = kPanelLogicalWidth * kPanelLogicalHeight;
-    return boxArea > limit * kPanelArea ? CoalesceResult::Full : CoalesceResult::Merge;
+    return covered > kFullRepaintShare * kPanelArea;
 }

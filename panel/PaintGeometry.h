@@ -85,7 +85,9 @@ std::vector<BackgroundStroke> backgroundStrokes();
 // The smallest rectangle holding all of them; empty for none.
 LogicalRect boundingBox(const std::vector<LogicalRect>& rects);
 
-// What coalescing does with a dirty list: keep it, merge it into its bounding box, or give up
-// and repaint the whole panel.
-enum class CoalesceResult { Keep, Merge, Full };
-CoalesceResult coalesceDecision(const std::vector<LogicalRect>& rects);
+// Coalescing a dirty list: two rectangles whose box is no more than what they cover together
+// become that box, until no two do; all others stay apart, so flashes here and there never
+// repaint what lies between them. True when what is left covers more than this share of the
+// panel: a full repaint then.
+constexpr float kFullRepaintShare = 0.60f;
+bool coalesceRects(std::vector<LogicalRect>& rects);

@@ -10,6 +10,7 @@
 namespace {
 
 constexpr float kDirtyMargin = 3.0f;
+constexpr float kOutlineReach = 0.5f;
 constexpr float kFlashDecay = 0.78f;
 constexpr float kFlashOff = 0.06f;
 constexpr float kMeterStep = 0.003f;
@@ -66,8 +67,15 @@ LogicalRect DrumPanelImpl::snapToDevice(const LogicalRect& r) const {
 
 bool DrumPanelImpl::needsPaint(const LogicalRect& r) const {
     if (fullRepaint) return true;
-    return std::any_of(dirtyRects.begin(), dirtyRects.end(),
-                       [&](const LogicalRect& d) { return overlaps(r, d); });
+    // The dirty area is painted as whole device pixels, and an element's 1 px outline reaches half
+    // a pixel beyond its rectangle: at a fractional scale a neighbour's edge can fall into a pixel
+    // the dirty area takes, and the neighbour must then be drawn again there.
+    const LogicalRect inked = r.grown(kOutlineReach);
+    // Snapping reaches less than a device pixel, so less than a logical one, beyond d: the cheap
+    // test first.
+    return std::any_of(dirtyRects.begin(), dirtyRects.end(), [&](const LogicalRect& d) {
+        return overlaps(inked, d.grown(1.0f)) && overlaps(inked, snapToDevice(d));
+    });
 }
 
 void DrumPanelImpl::requestFullRepaint() {

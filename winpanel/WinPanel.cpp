@@ -146,6 +146,7 @@ std::unique_ptr<PanelWindow> createPanelWindow(void* parentWindow, int width, in
 }
 
 WinPanel::~WinPanel() {
+    for (Delivery* d = deliveries; d != nullptr; d = d->outer) d->windowGone = true;
     if (hwnd != nullptr) {
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);  // no message reaches this object any more
         DestroyWindow(hwnd);                        // takes the boxes and the timer with it
@@ -160,11 +161,16 @@ WinPanel::~WinPanel() {
 }
 
 void WinPanel::invalidateAll() {
+    pendingRects.clear();   // the paint message for the whole window brings them too
     if (hwnd != nullptr) InvalidateRect(hwnd, nullptr, FALSE);
 }
 
 void WinPanel::invalidateRect(const DeviceRect& r) {
     if (hwnd == nullptr) return;
+    if (deliveries != nullptr) {   // presented when the message under way ends
+        pendingRects.push_back(r);
+        return;
+    }
     const RECT area = {r.x, r.y, r.x + r.width, r.y + r.height};
     InvalidateRect(hwnd, &area, FALSE);
 }
@@ -284,12 +290,26 @@ void WinPanel::showMessage(const wchar_t* text) {
 void WinPanel::dragFileOut(const std::string& path) { runFileDrag(path); }
 
 LRESULT WinPanel::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_PAINT) {
+        paint();
+        return 0;
+    }
+    LRESULT result = 0;
+    bool windowGone = false;
+    {
+        Delivery delivery(*this);
+        result = deliver(message, wParam, lParam);
+        windowGone = delivery.windowGone;
+    }
+    if (windowGone) return result;   // the panel closed this window meanwhile
+    presentPending();
+    return result;
+}
+
+LRESULT WinPanel::deliver(UINT message, WPARAM wParam, LPARAM lParam) {
     const bool shift = (GET_KEYSTATE_WPARAM(wParam) & MK_SHIFT) != 0;
     const bool ctrl = (GET_KEYSTATE_WPARAM(wParam) & MK_CONTROL) != 0;
     switch (message) {
-    case WM_PAINT:
-        paint();
-        return 0;
     case WM_ERASEBKGND:
         return 1;
     case WM_TIMER:
@@ -371,6 +391,13 @@ void WinPanel::dropFiles(HDROP drop) {
     DragFinish(drop);
 }
 
+DeviceRect WinPanel::paintBuffer(bool fullRepaint) {
+    Gdiplus::Graphics graphics(buffer.gdiplusBitmap());
+    const DeviceRect painted = events->onPaint({graphics, buffer.view()}, fullRepaint);
+    graphics.Flush(Gdiplus::FlushIntentionSync);
+    return painted;
+}
+
 void WinPanel::paint() {
     const PaintScope scope(hwnd);
     const PAINTSTRUCT& paintInfo = scope.info;
@@ -387,11 +414,7 @@ void WinPanel::paint() {
             // No buffer, no paint: the update region is validated by EndPaint, so nothing loops.
             if (!buffer.create(screen, clientWidth, clientHeight)) return;
         }
-        {
-            Gdiplus::Graphics graphics(buffer.gdiplusBitmap());
-            painted = events->onPaint({graphics, buffer.view()}, fullRepaint);
-            graphics.Flush(Gdiplus::FlushIntentionSync);
-        }
+        painted = paintBuffer(fullRepaint);
         const RECT& update = paintInfo.rcPaint;
         BitBlt(screen, update.left, update.top, update.right - update.left,
                update.bottom - update.top, buffer.dc(), update.left, update.top, SRCCOPY);
@@ -399,5 +422,54 @@ void WinPanel::paint() {
     // What the panel painted outside this update still has to reach the screen; outside the
     // client it never can, so it is clipped first or the window would repaint forever.
     painted = clipToClient(painted, clientWidth, clientHeight);
-    if (!painted.isEmpty() && !contains(paintInfo.rcPaint, painted)) invalidateRect(painted);
+    if (!painted.isEmpty() && !contains(paintInfo.rcPaint, painted)) {
+        const RECT area = {painted.x, painted.y, painted.x + painted.width, painted.y + painted.height};
+        InvalidateRect(hwnd, &area, FALSE);
+    }
+}
+
+// What the events of one message invalidated is painted and put on the screen as the message
+// ends: the pixels a WM_PAINT of those rectangles would bring, without an invalidation and a paint
+// message through the window system for every rectangle of every timer tick. A window that
+// cannot show them now (hidden, minimised, no back buffer yet) is invalidated instead.
+void WinPanel::presentPending() {
+    if (pendingRects.empty()) return;
+    std::vector<DeviceRect> rects;
+    rects.swap(pendingRects);
+    if (hwnd == nullptr) return;
+    RECT client = {};
+    GetClientRect(hwnd, &client);
+    HRGN area = CreateRectRgn(0, 0, 0, 0);
+    if (area == nullptr) return;
+    for (const DeviceRect& r : rects) {
+        const DeviceRect c = clipToClient(r, client.right, client.bottom);
+        if (c.isEmpty()) continue;
+        HRGN piece = CreateRectRgn(c.x, c.y, c.x + c.width, c.y + c.height);
+        if (piece != nullptr) CombineRgn(area, area, piece, RGN_OR);
+        DeleteObject(piece);
+    }
+    RECT box = {};
+    if (GetRgnBox(area, &box) != NULLREGION) {
+        const bool showable = buffer.hasSize(client.right, client.bottom) && IsWindowVisible(hwnd) &&
+                              !IsIconic(GetAncestor(hwnd, GA_ROOT));
+        HDC screen = showable ? GetDC(hwnd) : nullptr;
+        if (screen == nullptr) {
+            InvalidateRgn(hwnd, area, FALSE);
+        } else {
+            present(screen, area, box, client);
+            ReleaseDC(hwnd, screen);
+        }
+    }
+    DeleteObject(area);
+}
+
+// As a paint's copy: the area through its box, and what the panel painted beyond that box too.
+void WinPanel::present(HDC screen, HRGN area, const RECT& box, const RECT& client) {
+    const DeviceRect painted = clipToClient(paintBuffer(false), client.right, client.bottom);
+    SelectClipRgn(screen, area);
+    BitBlt(screen, box.left, box.top, box.right - box.left, box.bottom - box.top, buffer.dc(), box.left, box.top,
+           SRCCOPY);
+    if (painted.isEmpty() || contains(box, painted)) return;
+    SelectClipRgn(screen, nullptr);
+    BitBlt(screen, painted.x, painted.y, painted.width, painted.height, buffer.dc(), painted.x, painted.y, SRCCOPY);
 }

@@ -62,7 +62,25 @@ public:
     void dropBackBuffer() { buffer.release(); }
 
 private:
+    // A message being delivered to the events, however its handling ends: while it lasts what
+    // they invalidate waits to be presented; windowGone tells it that the panel deleted this
+    // window meanwhile.
+    struct Delivery {
+        explicit Delivery(WinPanel& w) : window(w), outer(w.deliveries) { w.deliveries = this; }
+        ~Delivery() {
+            if (!windowGone) window.deliveries = outer;
+        }
+        Delivery(const Delivery&) = delete;
+        Delivery& operator=(const Delivery&) = delete;
+        WinPanel& window;
+        Delivery* outer;
+        bool windowGone = false;
+    };
+    LRESULT deliver(UINT message, WPARAM wParam, LPARAM lParam);
+    DeviceRect paintBuffer(bool fullRepaint);
     void paint();
+    void presentPending();
+    void present(HDC screen, HRGN area, const RECT& box, const RECT& client);
     void dropFiles(HDROP drop);
     void forgetDestroyedWindows();
 
@@ -74,4 +92,7 @@ private:
     HFONT searchFont = nullptr;
     bool leaveArmed = false;
     BackBuffer buffer;
+    Delivery* deliveries = nullptr;
+    // Invalidated during the message under way, to be presented when it ends.
+    std::vector<DeviceRect> pendingRects;
 };

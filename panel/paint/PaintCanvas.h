@@ -4,9 +4,26 @@
 
 #include "panel/ElementImages.h"
 #include "winpanel/Gdiplus.h"
+#include "winpanel/PixelView.h"
 
 struct PaintCanvas {
     Gdiplus::Graphics& graphics;
     float scale = 1.0f;
     ElementPrint* print = nullptr;
+    // The graphics' own pixels while it paints the panel's back buffer; none otherwise.
+    PixelView pixels{};
+};
+
+// Draws only within d, whole device pixels, until the scope ends: the clip in force is narrowed
+// to it, and a print taken meanwhile holds d and inks nothing outside it.
+class PaintWithin {
+public:
+    PaintWithin(PaintCanvas& g, const DeviceRect& d);
+    ~PaintWithin();
+    PaintWithin(const PaintWithin&) = delete;
+    PaintWithin& operator=(const PaintWithin&) = delete;
+
+private:
+    PaintCanvas& canvas;
+    Gdiplus::GraphicsState outer = 0;
 };

@@ -74,20 +74,19 @@ void DrumPanelImpl::paintMeter(PaintCanvas& g) {
     }
 }
 
-void DrumPanelImpl::paintBanks(PaintCanvas& g) {
+// Each bank button is an element of its own, so a hidden pad's flash repaints its button alone.
+void DrumPanelImpl::paintBank(PaintCanvas& g, int b) {
     const SkinColors& c = skinColors();
-    for (int b = 0; b < kBankCount; ++b) {
-        const int button = Button::BankA + b;
-        paintButton(g, button, std::wstring(1, static_cast<wchar_t>(L'A' + b)), b == bank, 16);
-        const LogicalRect& r = buttonRects[button];
-        if (b == bank || !needsPaint(r)) continue;
-        bool sound = false, flashing = false;
-        for (int p = 16 * b; p < 16 * b + 16; ++p) {
-            sound = sound || !liveKit().padIsEmpty(p);
-            flashing = flashing || padFlash[p] > 0.0f;
-        }
-        if (sound) fillEllipse(g, {r.x + r.width - 11, r.y + 5, 6, 6}, flashing ? c.text : c.accent);
+    const int button = Button::BankA + b;
+    paintButton(g, button, std::wstring(1, static_cast<wchar_t>(L'A' + b)), b == bank, 16);
+    const LogicalRect& r = buttonRects[button];
+    if (b == bank || !needsPaint(r)) return;
+    bool sound = false, flashing = false;
+    for (int p = 16 * b; p < 16 * b + 16; ++p) {
+        sound = sound || !liveKit().padIsEmpty(p);
+        flashing = flashing || padFlash[p] > 0.0f;
     }
+    if (sound) fillEllipse(g, {r.x + r.width - 11, r.y + 5, 6, 6}, flashing ? c.text : c.accent);
 }
 
 void DrumPanelImpl::paintTransport(PaintCanvas& g) {
@@ -134,31 +133,20 @@ void DrumPanelImpl::paintTransport(PaintCanvas& g) {
     dropdownMark(g, box, 18, c.accent);
 }
 
-void DrumPanelImpl::paintGrooveStrip(PaintCanvas& g) {
-    const LogicalRect& r = grooveStripRect;
-    if (!needsPaint(r)) return;
-    const SkinColors& c = skinColors();
-    fillRoundRect(g, r, c.boxFill, hoverId == ElementId::GrooveStrip ? c.accent : c.outline, 8);
-    const GrooveView groove = viewOfGroove(engine->groove);
-    if (groove.count == 0) {
-        drawText(g, L"Grooves: drum patterns for every kit. Click to pick one.", r, 12.5f, c.textDim,
-                 TextAlign::Centre, TextStyle::Regular);
-        return;
-    }
-    const GrooveStripLayout layout = layoutGrooveStrip(r, groove, engine->playPosition.load());
-    std::vector<LogicalRect> marks;
-    for (const StripMark& mark : layout.marks) marks.push_back(mark.rect);
-    fillRects(g, marks, withAlpha(c.outline, 0x96));
+namespace {
+
+// The events in their colours: where no two come close their order does not matter, so there is
+// one fill per colour, in the order the colours first appear; else one fill each, in order.
+void fillStripBlocks(PaintCanvas& g, const std::vector<StripBlock>& blocks, bool apart, const SkinColors& c) {
     const auto colourOf = [&](const StripBlock& block) {
         return withAlpha(block.underPlayHead ? c.text : c.accent, block.alpha);
     };
-    if (!stripBlocksApart(layout.blocks)) {
-        for (const StripBlock& block : layout.blocks) fillRect(g, block.rect, colourOf(block));
+    if (!apart) {
+        for (const StripBlock& block : blocks) fillRect(g, block.rect, colourOf(block));
         return;
     }
-    // Apart, their order does not matter: one fill per colour, in the order colours first appear.
     std::vector<std::pair<uint32_t, std::vector<LogicalRect>>> byColour;
-    for (const StripBlock& block : layout.blocks) {
+    for (const StripBlock& block : blocks) {
         const uint32_t argb = colourOf(block);
         auto same = std::find_if(byColour.begin(), byColour.end(), [&](const auto& b) { return b.first == argb; });
         if (same == byColour.end()) same = byColour.insert(byColour.end(), {argb, {}});
@@ -167,8 +155,65 @@ void DrumPanelImpl::paintGrooveStrip(PaintCanvas& g) {
     for (const auto& [argb, rects] : byColour) fillRects(g, rects, argb);
 }
 
-// Apart from the strip, which is the same again at each step of every round: the play head
-// moves on between steps.
+void fillStripFace(PaintCanvas& g, const LogicalRect& r, const GrooveStripLayout& layout, bool hovered,
+                   const SkinColors& c) {
+    fillRoundRect(g, r, c.boxFill, hovered ? c.accent : c.outline, 8);
+    std::vector<LogicalRect> marks;
+    for (const StripMark& mark : layout.marks) marks.push_back(mark.rect);
+    fillRects(g, marks, withAlpha(c.outline, 0x96));
+}
+
+}  // namespace
+
+// The strip with no event lit: the same at every step, so its image serves the whole groove.
+void DrumPanelImpl::paintGrooveStrip(PaintCanvas& g) {
+    const LogicalRect& r = grooveStripRect;
+    if (!needsPaint(r)) return;
+    const SkinColors& c = skinColors();
+    const bool hovered = hoverId == ElementId::GrooveStrip;
+    const GrooveView groove = viewOfGroove(engine->groove);
+    if (groove.count == 0) {
+        fillRoundRect(g, r, c.boxFill, hovered ? c.accent : c.outline, 8);
+        drawText(g, L"Grooves: drum patterns for every kit. Click to pick one.", r, 12.5f, c.textDim,
+                 TextAlign::Centre, TextStyle::Regular);
+        return;
+    }
+    const GrooveStripLayout layout = layoutGrooveStrip(r, groove, -1.0f);
+    fillStripFace(g, r, layout, hovered, c);
+    fillStripBlocks(g, layout.blocks, stripBlocksApart(layout.blocks), c);
+}
+
+// The events under the play head, lit: within their column the strip is drawn again from the
+// background up with those events lit, so the column gets exactly the pixels of a strip drawn lit
+// as a whole. Only the events that reach the column are filled again; the others leave its
+// pixels alone.
+void DrumPanelImpl::paintGrooveColumn(PaintCanvas& g) {
+    const LogicalRect& r = grooveStripRect;
+    if (!needsPaint(r)) return;
+    const GrooveView groove = viewOfGroove(engine->groove);
+    if (groove.count == 0) return;
+    const GrooveStripLayout layout = layoutGrooveStrip(r, groove, engine->playPosition.load());
+    std::vector<LogicalRect> lit;
+    for (const StripBlock& block : layout.blocks) {
+        if (block.underPlayHead) lit.push_back(block.rect);
+    }
+    if (lit.empty()) return;
+    // A block inks the device pixels its rectangle meets: one logical pixel more is room enough.
+    const LogicalRect column = boundingBox(lit).grown(1);
+    const DeviceRect d = toDeviceRect(column);
+    std::vector<StripBlock> reaching;
+    for (const StripBlock& block : layout.blocks) {
+        if (overlaps(block.rect.grown(1), column)) reaching.push_back(block);
+    }
+    const SkinColors& c = skinColors();
+    PaintWithin within(g, d);
+    restoreBackground(g, d);
+    fillStripFace(g, r, layout, hoverId == ElementId::GrooveStrip, c);
+    fillStripBlocks(g, reaching, stripBlocksApart(layout.blocks), c);
+}
+
+// Apart from the strip and its column, which are the same again at each step of every round: the
+// play head moves on between steps.
 void DrumPanelImpl::paintGroovePlayHead(PaintCanvas& g) {
     const LogicalRect& r = grooveStripRect;
     if (!needsPaint(r)) return;

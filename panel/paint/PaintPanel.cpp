@@ -14,8 +14,8 @@ namespace {
 // Numbers of the elements whose images are kept.
 namespace Element {
 enum : int {
-    Header = 0, KitBox, Meter, Banks, Transport, GrooveStrip, GroovePlayHead, ControlsBox, TabButtons, PadNameBox,
-    TabFurniture, FlairGrid, Veil, HoverText, WaveformBox, Waveform, FirstPadFace = 100, FirstPadIcon = 120, FirstPadLabels = 140, FirstControl = 200,
+    Header = 0, KitBox, Meter, Transport, GrooveStrip, GrooveColumn, GroovePlayHead, ControlsBox, TabButtons, PadNameBox,
+    TabFurniture, FlairGrid, Veil, HoverText, WaveformBox, Waveform, FirstPadFace = 100, FirstPadIcon = 120, FirstPadLabels = 140, FirstBank = 160, FirstControl = 200,
 };
 }
 
@@ -90,7 +90,9 @@ bool DrumPanelImpl::ensureBackground(int width, int height) {
         builtWhole = !paintIncomplete && g.GetLastStatus() == Gdiplus::Ok;
         paintIncomplete = wasIncomplete || !builtWhole;
     }
-    background.reset(bitmap.release());
+    // Drawn once, copied under every dirty rectangle ever after: kept packed, the plain bitmap
+    // goes.
+    background = std::make_unique<PackedPixels>(bitmap->view(), DeviceRect{0, 0, width, height});
     // A background missing a part serves this paint only: the next one builds it again.
     backgroundSkin = builtWhole ? skin : -1;
     backgroundWidth = width;
@@ -98,13 +100,42 @@ bool DrumPanelImpl::ensureBackground(int width, int height) {
     return true;
 }
 
-void DrumPanelImpl::copyBackground(const PixelView& target) {
-    const PixelView from = background->view();
+// The background under the dirty area is laid first; it and the images copied over it are put
+// into the pixels only where an element draws or reads them, so what a copied image covers is
+// never unpacked beneath it.
+void DrumPanelImpl::startBackground(const PixelView& target) {
+    pendingPixels.start(target);
     if (fullRepaint) {
-        copyPixelRect(from, target, {0, 0, from.width, from.height});
+        pendingPixels.lay(background.get(), {0, 0, target.width, target.height});
         return;
     }
-    for (const LogicalRect& r : dirtyRects) copyPixelRect(from, target, toDeviceRect(r));
+    for (const LogicalRect& r : dirtyRects) pendingPixels.lay(background.get(), toDeviceRect(r));
+}
+
+void DrumPanelImpl::restoreBackground(PaintCanvas& g, const DeviceRect& d) {
+    if (g.print != nullptr) {
+        constexpr uint8_t kRestoreBackground = 0x80;   // apart from the primitives' call numbers
+        g.print->add(kRestoreBackground);
+        g.print->add(d);
+        g.print->addArea(static_cast<float>(d.x), static_cast<float>(d.y), static_cast<float>(d.x + d.width),
+                         static_cast<float>(d.y + d.height));
+        return;
+    }
+    if (!background || g.pixels.pixels == nullptr) {
+        paintIncomplete = true;
+        return;
+    }
+    if (fullRepaint) {
+        background->unpack(g.pixels, d);
+        return;
+    }
+    for (const LogicalRect& r : dirtyRects) {
+        const DeviceRect dirty = toDeviceRect(r);
+        const int left = std::max(dirty.x, d.x), top = std::max(dirty.y, d.y);
+        const int right = std::min(dirty.x + dirty.width, d.x + d.width);
+        const int bottom = std::min(dirty.y + dirty.height, d.y + d.height);
+        if (right > left && bottom > top) background->unpack(g.pixels, {left, top, right - left, bottom - top});
+    }
 }
 
 void DrumPanelImpl::clipToDirtyArea(Gdiplus::Graphics& g) {
@@ -123,35 +154,67 @@ bool DrumPanelImpl::isFreshlyPainted(const DeviceRect& block) const {
                        [&](const LogicalRect& r) { return containsRect(toDeviceRect(r), block); });
 }
 
+void DrumPanelImpl::countDrawn(const DeviceRect& block) {
+    ++elementsDrawn;
+    pixelsDrawn += static_cast<std::size_t>(block.width) * static_cast<std::size_t>(block.height);
+}
+
 template <class Paint>
 void DrumPanelImpl::paintElement(PaintCanvas& g, const PixelView& target, int element, Paint&& paint) {
     const std::size_t maxBytes = keptImagePanels * static_cast<std::size_t>(deviceWidth()) *
                                  static_cast<std::size_t>(deviceHeight()) * sizeof(uint32_t);
     if (maxBytes == 0 || target.pixels == nullptr) {
+        pendingPixels.unpackUnder({0, 0, target.width, target.height});
         paint();
         return;
     }
     ElementPrint print;
     takePrint(g, paint, print);
     if (print.drawsNothing()) return;
-    const DeviceRect block =
-        print.block(std::min(target.width, deviceWidth()), std::min(target.height, deviceHeight()));
+    const int width = std::min(target.width, deviceWidth()), height = std::min(target.height, deviceHeight());
+    const DeviceRect block = print.block(width, height);
     if (!print.canBeKept() || !isFreshlyPainted(block)) {
+        const DeviceRect inked = print.describes() ? block : DeviceRect{0, 0, width, height};
+        pendingPixels.unpackUnder(inked);
         paint();
+        countDrawn(block);
+        paintedLayers.addUnknown(inked);
         return;
     }
-    // GDI+ draws into a bitmap at once, so the pixels are read without a Flush per element
-    // (which costs most of a millisecond under Wine); paintPanel flushes once before the first.
-    const uint64_t beneath = hashPixelRect(target, block);
-    if (elementImages.copyKept(target, element, print.hash(), block, beneath)) return;
+    // What lies beneath is named by the layers this paint put there; only when one of them is
+    // unknown are the pixels read (GDI+ draws into a bitmap at once, so without a Flush per
+    // element, which costs most of a millisecond under Wine; paintPanel flushes once first).
+    uint64_t beneath = 0;
+    if (!paintedLayers.beneath(block, beneath)) {
+        pendingPixels.unpackUnder(block);
+        beneath = hashPixelRect(target, block);
+    }
+    if (const PackedPixels* image = elementImages.kept(element, print.hash(), block, beneath)) {
+        pendingPixels.lay(image, block);
+        paintedLayers.addKnown(element, print.hash(), block, beneath);
+        return;
+    }
+    pendingPixels.unpackUnder(block);
     const bool wasIncomplete = paintIncomplete;
     paintIncomplete = false;
-    paint();
+    {
+        // All the block is in the dirty area and nothing is inked outside it, so the clip cannot
+        // change a pixel; without a region to clip to GDI+ draws several times faster (Wine).
+        const Gdiplus::GraphicsState outer = g.graphics.Save();
+        g.graphics.ResetClip();
+        paint();
+        g.graphics.Restore(outer);
+    }
+    countDrawn(block);
     const bool failed = paintIncomplete || g.graphics.GetLastStatus() != Gdiplus::Ok;
-    // Other threads change the kit and the play position meanwhile: the pixels are kept only
-    // when the element would still be drawn as the print says.
+    // Other threads change the kit and the play position meanwhile: the pixels are kept, and
+    // named by the print, only when the element would still be drawn as the print says.
     if (!failed && printOf(g, paint) == print.hash()) {
+        pendingPixels.unpackRest();   // keeping may let go of images laid but not yet put in
         elementImages.keep(target, element, print.hash(), block, beneath, maxBytes);
+        paintedLayers.addKnown(element, print.hash(), block, beneath);
+    } else {
+        paintedLayers.addUnknown(block);
     }
     paintIncomplete = wasIncomplete || failed;
 }
@@ -166,9 +229,10 @@ void DrumPanelImpl::paintElements(PaintCanvas& g, const PixelView& target) {
         element(Element::FirstPadIcon + cell, [&] { paintPadIcon(g, cell); });
         element(Element::FirstPadLabels + cell, [&] { paintPadLabels(g, cell); });
     }
-    element(Element::Banks, [&] { paintBanks(g); });
+    for (int b = 0; b < kBankCount; ++b) element(Element::FirstBank + b, [&] { paintBank(g, b); });
     element(Element::Transport, [&] { paintTransport(g); });
     element(Element::GrooveStrip, [&] { paintGrooveStrip(g); });
+    element(Element::GrooveColumn, [&] { paintGrooveColumn(g); });
     element(Element::GroovePlayHead, [&] { paintGroovePlayHead(g); });
     element(Element::ControlsBox, [&] { paintControlsBox(g); });
     element(Element::TabButtons, [&] { paintTabButtons(g); });
@@ -205,14 +269,17 @@ DeviceRect DrumPanelImpl::paintPanel(const PaintSurface& surface, bool full) {
     g.Flush(Gdiplus::FlushIntentionSync);   // their drawing is in the pixels before these are copied
 
     if (ensureBackground(width, height)) {
-        copyBackground(surface.pixels);
+        startBackground(surface.pixels);
     } else {
+        pendingPixels.start(surface.pixels);
         paintIncomplete = true;
     }
     setLogicalDrawing(g, uiScale);
     if (!fullRepaint) clipToDirtyArea(g);
-    PaintCanvas canvas{g, uiScale};
+    PaintCanvas canvas{g, uiScale, nullptr, surface.pixels};
+    paintedLayers.clear();
     paintElements(canvas, surface.pixels);
+    pendingPixels.unpackRest();
     g.ResetClip();
     if (g.GetLastStatus() != Gdiplus::Ok) paintIncomplete = true;
 

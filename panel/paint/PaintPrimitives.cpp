@@ -64,6 +64,26 @@ std::vector<Gdiplus::PointF> toPointsF(const std::vector<OutlinePoint>& points) 
 
 }  // namespace
 
+PaintWithin::PaintWithin(PaintCanvas& g, const DeviceRect& d) : canvas(g) {
+    if (g.print != nullptr) {
+        g.print->limitArea(d);
+        return;
+    }
+    // Save and Restore give back the clip exactly as it was, to the pixel.
+    outer = g.graphics.Save();
+    const float s = g.scale;
+    g.graphics.IntersectClip(Gdiplus::RectF(static_cast<float>(d.x) / s, static_cast<float>(d.y) / s,
+                                            static_cast<float>(d.width) / s, static_cast<float>(d.height) / s));
+}
+
+PaintWithin::~PaintWithin() {
+    if (canvas.print != nullptr) {
+        canvas.print->clearAreaLimit();
+        return;
+    }
+    canvas.graphics.Restore(outer);
+}
+
 void makeRoundRectPath(Gdiplus::GraphicsPath& path, const LogicalRect& rect, float r) {
     const float x = rect.x, y = rect.y, w = rect.width, h = rect.height, k = kCornerHandle * r;
     path.StartFigure();

@@ -149,21 +149,20 @@ void drawTextImage(Gdiplus::Graphics& g, const TextImage& image) {
 
 }  // namespace
 
-// Moves the ink of the canvas area into the image, leaving the area clear; false when the ink
-// may go on beyond the area (then nothing is touched) or on failure.
+// Moves the ink on the canvas, laid over `area` of the panel, into the image and clears it; false
+// when the ink may go on beyond the area (at an edge that is not the panel's) or on failure.
 bool DrumPanelImpl::cutInk(const Gdiplus::Rect& area, TextImage& image) {
     Gdiplus::BitmapData data;
-    if (textCanvas->LockBits(&area, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeWrite,
+    Gdiplus::Rect local(0, 0, area.Width, area.Height);
+    if (textCanvas->LockBits(&local, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeWrite,
                              PixelFormat32bppARGB, &data) != Gdiplus::Ok) {
         return false;
     }
-    const int width = static_cast<int>(textCanvas->GetWidth());
-    const int height = static_cast<int>(textCanvas->GetHeight());
     const InkBounds ink = findInk(data);
     const bool contained = ink.right <= ink.left ||
         ((ink.left > 0 || area.X == 0) && (ink.top > 0 || area.Y == 0) &&
-         (ink.right < area.Width || area.GetRight() == width) &&
-         (ink.bottom < area.Height || area.GetBottom() == height));
+         (ink.right < area.Width || area.GetRight() == deviceWidth()) &&
+         (ink.bottom < area.Height || area.GetBottom() == deviceHeight()));
     bool made = contained;
     if (contained && ink.right > ink.left) {
         image.pixels.reset(copyInk(data, ink));
@@ -171,30 +170,34 @@ bool DrumPanelImpl::cutInk(const Gdiplus::Rect& area, TextImage& image) {
         image.top = area.Y + ink.top;
         made = image.pixels != nullptr;
     }
-    if (contained) clearLocked(data);
+    clearLocked(data);
     textCanvas->UnlockBits(&data);
     return made;
 }
 
-// Text is the dearest thing GDI+ draws (far more than copying its pixels), and most texts are
-// drawn again unchanged in the next paint: each is drawn once on a transparent canvas with the
-// panel's own settings and transform, and its inked pixels are kept.
-const TextImage* DrumPanelImpl::textImageFor(Gdiplus::Graphics& g, const TextImageKey& key,
-                                             Gdiplus::Font* font, Gdiplus::StringFormat* format) {
-    auto found = textImages.find(key);
-    if (found != textImages.end()) return &found->second;
-    const int width = deviceWidth(), height = deviceHeight();
-    Gdiplus::Rect area;
-    if (!inkArea(key, width, height, area)) return nullptr;
-    if (!textCanvas || static_cast<int>(textCanvas->GetWidth()) != width ||
-        static_cast<int>(textCanvas->GetHeight()) != height) {
-        textCanvas.reset(new Gdiplus::Bitmap(width, height, PixelFormat32bppARGB));
-        Gdiplus::Graphics clear(textCanvas.get());
-        if (textCanvas->GetLastStatus() != Gdiplus::Ok || clear.Clear(Gdiplus::Color(0, 0, 0, 0)) != Gdiplus::Ok) {
-            textCanvas.reset();
-            return nullptr;
-        }
+// The transparent canvas, at least width x height; null when it cannot be made.
+Gdiplus::Bitmap* DrumPanelImpl::textCanvasOf(int width, int height) {
+    if (textCanvas && static_cast<int>(textCanvas->GetWidth()) >= width &&
+        static_cast<int>(textCanvas->GetHeight()) >= height) {
+        return textCanvas.get();
     }
+    if (textCanvas) {
+        width = std::max(width, static_cast<int>(textCanvas->GetWidth()));
+        height = std::max(height, static_cast<int>(textCanvas->GetHeight()));
+    }
+    textCanvas.reset(new Gdiplus::Bitmap(width, height, PixelFormat32bppARGB));
+    Gdiplus::Graphics clear(textCanvas.get());
+    if (textCanvas->GetLastStatus() != Gdiplus::Ok || clear.Clear(Gdiplus::Color(0, 0, 0, 0)) != Gdiplus::Ok) {
+        textCanvas.reset();
+    }
+    return textCanvas.get();
+}
+
+// Draws the text with the panel's settings on the canvas laid over `area` of the panel and takes
+// its ink; false when the ink may reach beyond the area, or on failure.
+bool DrumPanelImpl::drawTextInk(Gdiplus::Graphics& g, const TextImageKey& key, Gdiplus::Font* font,
+                                Gdiplus::StringFormat* format, const Gdiplus::Rect& area, TextImage& image) {
+    if (!textCanvasOf(area.Width, area.Height)) return false;
     {
         Gdiplus::Graphics canvas(textCanvas.get());
         canvas.SetCompositingMode(g.GetCompositingMode());
@@ -204,20 +207,41 @@ const TextImage* DrumPanelImpl::textImageFor(Gdiplus::Graphics& g, const TextIma
         canvas.SetTextRenderingHint(g.GetTextRenderingHint());
         canvas.SetTextContrast(g.GetTextContrast());
         const std::array<float, 10>& k = key.geometry;
-        Gdiplus::Matrix transform(k[4], k[5], k[6], k[7], k[8], k[9]);
+        // Moved by whole device pixels: the glyphs fall on the canvas's pixels as on the panel's.
+        Gdiplus::Matrix transform(k[4], k[5], k[6], k[7], k[8] - static_cast<float>(area.X),
+                                  k[9] - static_cast<float>(area.Y));
         canvas.SetTransform(&transform);
         Gdiplus::SolidBrush brush(argbColor(key.argb));
         canvas.DrawString(key.text.c_str(), static_cast<INT>(key.text.size()), font,
                           Gdiplus::RectF(k[0], k[1], k[2], k[3]), format, &brush);
         if (canvas.GetLastStatus() != Gdiplus::Ok) {
             textCanvas.reset();   // whatever it holds now is unknown
-            return nullptr;
+            return false;
         }
     }
+    if (cutInk(area, image)) return true;
+    textCanvas.reset();   // ink beyond the area may be left on it
+    return false;
+}
+
+// Text is the dearest thing GDI+ draws (far more than copying its pixels), and most texts are
+// drawn again unchanged in the next paint: each is drawn once on a transparent canvas with the
+// panel's own settings and transform, and its inked pixels are kept. The canvas covers the
+// text's own area, not the panel.
+const TextImage* DrumPanelImpl::textImageFor(Gdiplus::Graphics& g, const TextImageKey& key,
+                                             Gdiplus::Font* font, Gdiplus::StringFormat* format) {
+    auto found = textImages.find(key);
+    if (found != textImages.end()) return &found->second;
+    const int width = deviceWidth(), height = deviceHeight();
+    Gdiplus::Rect area;
+    if (!inkArea(key, width, height, area)) return nullptr;
     TextImage image;
-    if (!cutInk(area, image) && !cutInk(Gdiplus::Rect(0, 0, width, height), image)) {
-        textCanvas.reset();   // what it holds now is unknown
-        return nullptr;
+    if (!drawTextInk(g, key, font, format, area, image)) {
+        // Ink beyond the area it was expected in: drawn again over the whole panel, the
+        // panel-sized canvas let go at once.
+        const bool made = drawTextInk(g, key, font, format, Gdiplus::Rect(0, 0, width, height), image);
+        textCanvas.reset();
+        if (!made) return nullptr;
     }
     if (textImages.size() >= kMaxTextImages) textImages.clear();
     return &textImages.emplace(key, std::move(image)).first->second;

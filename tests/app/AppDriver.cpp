@@ -1,12 +1,14 @@
 // Drives a running Tumbrello.exe from outside for the end-to-end test, the way a user and Windows
 // would: finds its window, sends keys and mouse clicks, minimises and closes it; also writes and
 // reads state files with the program's engine.
-//   app_driver wait MS | client | count | iconic | foreground | minimize | key SCAN | click PAD
-//   app_driver close MS | write-state PATH KIT GROOVE-ROW FX | read-state PATH
+//   app_driver wait MS | client | client-on-screen | count | iconic | foreground | minimize
+//   app_driver key SCAN | click PAD | settings-menu PERCENT | ui-cpu | close MS
+//   app_driver write-state PATH KIT GROOVE-ROW FX | read-state PATH | setting NAME | set-setting NAME VALUE
 #include "engine/BuiltinKits.h"
 #include "engine/DrumEngine.h"
 #include "grooves/GrooveTable.h"
 #include "panel/PanelGeometry.h"
+#include "winpanel/Settings.h"
 
 #include <windows.h>
 
@@ -62,6 +64,46 @@ bool clickPad(HWND window, int pad) {
     return true;
 }
 
+HWND visibleMenu() {
+    HWND menu = FindWindowW(L"#32768", nullptr);
+    return menu != nullptr && IsWindowVisible(menu) ? menu : nullptr;
+}
+
+// Presses the settings button of the panel at a scale and prints 1 when a popup menu came up
+// where the settings menu opens, under the button's lower-left corner (then closes it with
+// Escape); else 0 and where a menu came up, if one did.
+bool openSettingsMenu(HWND window, int percent) {
+    HWND panel = FindWindowExW(window, nullptr, L"TumbrelloPanel", nullptr);
+    if (panel == nullptr) return false;
+    const LogicalRect button = fixedButtonRect(Button::Settings);
+    const float s = static_cast<float>(percent) / 100.0f;
+    const LPARAM at = MAKELPARAM(static_cast<int>((button.x + button.width / 2) * s),
+                                 static_cast<int>((button.y + button.height / 2) * s));
+    PostMessageW(panel, WM_MOUSEMOVE, 0, at);
+    PostMessageW(panel, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    HWND menu = nullptr;
+    for (int waited = 0; waited < 5000 && menu == nullptr; waited += 50) {
+        Sleep(50);
+        menu = visibleMenu();
+    }
+    POINT corner = {static_cast<LONG>(button.x * s), static_cast<LONG>((button.y + button.height) * s)};
+    ClientToScreen(panel, &corner);
+    RECT placed = {};
+    if (menu != nullptr) GetWindowRect(menu, &placed);
+    const bool there = menu != nullptr && std::abs(placed.left - corner.x) <= 4 && std::abs(placed.top - corner.y) <= 4;
+    if (there) {
+        std::printf("1\n");
+    } else if (menu != nullptr) {
+        std::printf("0 at %ld,%ld, not %ld,%ld\n", placed.left, placed.top, corner.x, corner.y);
+    } else {
+        std::printf("0\n");
+    }
+    if (menu != nullptr) PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+    for (int waited = 0; waited < 2000 && visibleMenu() != nullptr; waited += 50) Sleep(50);
+    PostMessageW(panel, WM_LBUTTONUP, 0, at);
+    return true;
+}
+
 int writeState(const char* path, int kitRow, int grooveRow, int fx) {
     DrumEngine engine;
     {
@@ -96,6 +138,14 @@ int main(int argc, char** argv) {
         return writeState(argv[2], std::atoi(argv[3]), firstGrooveOfGenre(std::atoi(argv[3])) + std::atoi(argv[4]),
                           std::atoi(argv[5]));
     if (command == "read-state" && argc == 3) return readState(argv[2]);
+    if (command == "setting" && argc == 3) {
+        std::printf("%d\n", readSetting(argv[2], -1));
+        return 0;
+    }
+    if (command == "set-setting" && argc == 4) {
+        writeSetting(argv[2], std::atoi(argv[3]));
+        return 0;
+    }
     if (command == "count") {
         std::printf("%d\n", countFrames());
         return 0;
@@ -114,6 +164,25 @@ int main(int argc, char** argv) {
         RECT r = {};
         GetClientRect(window, &r);
         std::printf("%ldx%ld\n", r.right - r.left, r.bottom - r.top);
+    } else if (command == "client-on-screen") {
+        // The client's left, top, right and bottom on the screen, then the screen's size.
+        RECT r = {};
+        GetClientRect(window, &r);
+        MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&r), 2);
+        std::printf("%ld %ld %ld %ld %d %d\n", r.left, r.top, r.right, r.bottom, GetSystemMetrics(SM_CXSCREEN),
+                    GetSystemMetrics(SM_CYSCREEN));
+    } else if (command == "ui-cpu") {
+        // The CPU time the program's UI thread has taken so far and the time now, both in ms.
+        HANDLE thread = OpenThread(THREAD_QUERY_LIMITED_INFORMATION, FALSE, GetWindowThreadProcessId(window, nullptr));
+        FILETIME created, exited, kernel, user;
+        if (thread == nullptr || !GetThreadTimes(thread, &created, &exited, &kernel, &user)) return fail("no UI thread");
+        CloseHandle(thread);
+        const auto ms = [](const FILETIME& t) {
+            return static_cast<double>((static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 1e4;
+        };
+        std::printf("%.1f %llu\n", ms(kernel) + ms(user), static_cast<unsigned long long>(GetTickCount64()));
+    } else if (command == "settings-menu") {
+        if (!openSettingsMenu(window, arg)) return fail("no panel window");
     } else if (command == "iconic") {
         std::printf("%d\n", IsIconic(window) ? 1 : 0);
     } else if (command == "foreground") {

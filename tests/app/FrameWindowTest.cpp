@@ -5,6 +5,7 @@
 #include "app/App.h"
 #include "app/SettingValues.h"
 #include "app/SystemSeams.h"
+#include "panel/UiScale.h"
 #include "winpanel/Settings.h"
 #include "winpanel/WinPanel.h"
 
@@ -33,7 +34,7 @@ struct Seen {
     App* app = nullptr;
     bool sameWindow = false;
     bool hasPanel = false;
-    RECT client = {}, resized = {}, frame = {};
+    RECT client = {}, resized = {}, frame = {}, resizedFrame = {}, work = {};
     std::wstring title;
 };
 Seen seen;
@@ -46,8 +47,15 @@ void CALLBACK inspectThenClose(HWND, UINT, UINT_PTR timer, DWORD) {
     seen.hasPanel = FindWindowExW(frame, nullptr, kPanelWindowClass, nullptr) != nullptr && app.panel != nullptr;
     GetClientRect(frame, &seen.client);
     GetWindowRect(frame, &seen.frame);
+    // Grown from where it stands, the frame would reach past the screen's right and bottom edges.
+    SetWindowPos(frame, nullptr, 600, 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     app.resizeEditor(1200, 850);   // within the 1280 x 1024 screen, which bounds a top-level window
     GetClientRect(frame, &seen.resized);
+    GetWindowRect(frame, &seen.resizedFrame);
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof(monitor);
+    GetMonitorInfoW(MonitorFromWindow(frame, MONITOR_DEFAULTTONEAREST), &monitor);
+    seen.work = monitor.rcWork;
     app.updateTitle();
     wchar_t title[128] = {};
     GetWindowTextW(frame, title, 128);
@@ -62,6 +70,9 @@ TEST(FrameWindow, RunsWithItsSettingsAroundThePanelAndSavesOnClose) {
     audio.add(L"{speakers}", L"Speakers", floatFormat(2, 48000));
     writeSetting("App x", 5000);   // on no monitor: the system places the window
     writeSetting("App y", 5000);
+    // More than the 1280 x 1024 screen of the tests shows: the frame takes 100 %, the largest
+    // size that fits, and the choice stays stored for a larger screen.
+    setUiScalePercent(200);
     writeSetting("App tempo", 400);
     writeSetting("App buffer", 7);
     writeSetting("App keys", 0);
@@ -79,9 +90,14 @@ TEST(FrameWindow, RunsWithItsSettingsAroundThePanelAndSavesOnClose) {
     EXPECT_TRUE(seen.hasPanel);
     EXPECT_EQ(seen.client.right - seen.client.left, 1040);
     EXPECT_EQ(seen.client.bottom - seen.client.top, 708);
+    EXPECT_EQ(readSetting("Scale", 0), 200);
     EXPECT_LT(seen.frame.left, 5000);
     EXPECT_EQ(seen.resized.right - seen.resized.left, 1200);
     EXPECT_EQ(seen.resized.bottom - seen.resized.top, 850);
+    EXPECT_LE(seen.resizedFrame.right, seen.work.right) << "moved back within the screen";
+    EXPECT_LE(seen.resizedFrame.bottom, seen.work.bottom);
+    EXPECT_GE(seen.resizedFrame.left, seen.work.left);
+    EXPECT_GE(seen.resizedFrame.top, seen.work.top);
     EXPECT_EQ(seen.title, L"Tumbrello");
     EXPECT_EQ(app->tempoOverride.load(), 300);
     EXPECT_EQ(app->bufferChoice, 2);
@@ -98,7 +114,7 @@ TEST(FrameWindow, RunsWithItsSettingsAroundThePanelAndSavesOnClose) {
     EXPECT_EQ(bytes, app->engine.saveState());
     in.close();
     DeleteFileW(statePath.c_str());
-    for (const wchar_t* name : {L"App x", L"App y", L"App tempo", L"App buffer", L"App keys"})
+    for (const wchar_t* name : {L"App x", L"App y", L"App tempo", L"App buffer", L"App keys", L"Scale"})
         RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\Tumbrello", name);
     app.reset();
     OleUninitialize();

@@ -3,9 +3,17 @@
 # WASAPI and a null device: one instance, the 1040 x 708 window, a pad struck from the computer
 # keyboard (and, with --click, one clicked with the mouse), silence before it, the state file
 # written on close and restored at the next start, and a screenshot of the running window.
-#   app_e2e.sh PROGRAM DRIVER ARTIFACT_DIR [--click]
+# With --scale instead, on a 1920 x 1080 screen of its own with "Scale" 200 stored, a size that
+# screen cannot show: the window opens at the largest size that fits, whole on the screen, its
+# settings button opens the menu, and "Scale" stays as chosen.
+#   app_e2e.sh PROGRAM DRIVER ARTIFACT_DIR [--click | --scale]
 set -u
-program=$1 driver=$2 artifacts=$3 click=${4:-}
+program=$1 driver=$2 artifacts=$3 mode=${4:-}
+screen=1280x1024
+if [ "$mode" = "--scale" ]; then
+    screen=1920x1080
+    unset DISPLAY WINEPREFIX   # a screen of that size, and a registry of its own
+fi
 mkdir -p "$artifacts"
 scratch=$(mktemp -d /tmp/tumbrello-e2e.XXXXXX)
 xvfb_pid="" own_prefix=""
@@ -22,7 +30,7 @@ check() {   # check DESCRIPTION COMMAND...
 
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 if [ -z "${DISPLAY:-}" ]; then
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
     export DISPLAY=":$(tr -d '[:space:]' <"$scratch/display")"
@@ -64,6 +72,30 @@ above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 line_of() { grep "^$1 " "$report" | tail -1; }
 field() { sed -n "s/.* $2=\([^ ]*\).*/\1/p" <<<"$1"; }
 
+if [ "$mode" = "--scale" ]; then
+    drive set-setting Scale 200 >/dev/null
+    start_program
+    client=$(drive client)
+    check "a 200 % choice opens at 125 %, the largest size that fits 1920 x 1080 (client $client)" \
+        [ "$client" = "1300x885" ]
+    read -r left top right bottom width height <<<"$(drive client-on-screen)"
+    check "the client ($left,$top)-($right,$bottom) lies on the ${width}x${height} screen" \
+        [ "$left" -ge 0 -a "$top" -ge 0 -a "$right" -le "$width" -a "$bottom" -le "$height" ]
+    sleep 1
+    xwd -root -display "$DISPLAY" | convert xwd:- "$artifacts/tumbrello-scale-screen.png"
+    check "a screenshot was saved to $artifacts/tumbrello-scale-screen.png" [ -s "$artifacts/tumbrello-scale-screen.png" ]
+    menu=$(drive settings-menu 125)
+    check "the settings button opens the settings menu under it ($menu)" [ "$menu" = "1" ]
+    stop_program
+    check "\"Scale\" stays 200 for a larger screen" [ "$(drive setting Scale)" = "200" ]
+    if [ "$failures" -ne 0 ]; then
+        echo "app_e2e: $failures check(s) failed"
+        exit 1
+    fi
+    echo "app_e2e: all checks passed"
+    exit 0
+fi
+
 # The state file lives in the prefix's roaming folder; start without one.
 rm -f "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/Tumbrello/Standalone.state
 : >"$report"
@@ -79,7 +111,7 @@ drive key 44 >/dev/null   # Z: pad 1
 sleep 1
 peak_key=$(peak_from "$size_before")
 check "the Z key's pad reaches ALSA (peak $peak_key)" above "$peak_key" 0.01
-if [ "$click" = "--click" ]; then
+if [ "$mode" = "--click" ]; then
     sleep 4   # the key's hit and its reverb tail die away
     size_before=$(stat -c %s "$scratch/out.raw")
     quiet=$(peak_from "$((size_before - 48000 * 8 / 2))")

@@ -454,7 +454,7 @@ TEST_F(PaintRepaint, DirtyRectangleIsSnappedToDevicePixels) {
 }
 
 TEST_F(PaintRepaint, SkinOrScaleChangeRebuildsTheBackgroundOnce) {
-    const PixelBitmap* first = panel->background.get();
+    const PackedPixels* first = panel->background.get();
     panel->addDirtyRect(padCellRect(0));
     paint();
     EXPECT_EQ(panel->background.get(), first);
@@ -462,7 +462,7 @@ TEST_F(PaintRepaint, SkinOrScaleChangeRebuildsTheBackgroundOnce) {
     panel->skin = Skin::Dark;
     panel->requestFullRepaint();
     paint();
-    const PixelBitmap* dark = panel->background.get();
+    const PackedPixels* dark = panel->background.get();
     EXPECT_NE(dark, first);
     EXPECT_EQ(panel->backgroundSkin, Skin::Dark);
     EXPECT_LE(distance(pixel(800, 5), getSkinColors(Skin::Dark).headerFill), 2);
@@ -476,7 +476,7 @@ TEST_F(PaintRepaint, SkinOrScaleChangeRebuildsTheBackgroundOnce) {
     EXPECT_NE(panel->background.get(), dark);
     EXPECT_EQ(panel->backgroundWidth, 1560);
     EXPECT_EQ(panel->backgroundHeight, 1062);
-    const PixelBitmap* large = panel->background.get();
+    const PackedPixels* large = panel->background.get();
     panel->addDirtyRect(padCellRect(0));
     paint();
     EXPECT_EQ(panel->background.get(), large);
@@ -631,6 +631,85 @@ TEST_P(KeptImages, PartialPaintsEndAsAFullDrawnPaint) {
             paint();
             ASSERT_EQ(differences(fullPaint(false), pixelsOf(*buffer)), "") << "round " << round << " tick " << tick;
         }
+    }
+}
+
+// A groove playing while pads of two hidden banks sound: its first round draws the strip once and
+// then only the column of events under the play head, with the play head; a second round over
+// the same positions copies every element it repaints.
+TEST_F(PaintRender, APlayingGrooveIsCopiedAfterItsFirstRound) {
+    open(100, 0);
+    paint(true);
+    panel->onTimer();
+    panel->setGroove(panel->findFirstGrooveOfKit());
+    const int steps = host.engine.groove.steps;
+    ASSERT_GT(host.engine.groove.count, 0);
+    paint();
+    const LogicalRect& strip = panel->grooveStripRect;
+    const auto stripPixels = static_cast<std::size_t>(strip.width * strip.height);
+    std::size_t elements[2] = {}, pixels[2] = {};
+    for (int round = 0; round < 2; ++round) {
+        const std::size_t elementsBefore = panel->elementsDrawn, pixelsBefore = panel->pixelsDrawn;
+        for (int half = 0; half < 2 * steps; ++half) {
+            if (half % 4 == 0) {   // pads of banks B and D, neither shown
+                host.engine.padHitBits[0].fetch_or(1u << 20);
+                host.engine.padHitBits[1].fetch_or(1u << 20);
+            }
+            host.engine.playPosition.store(0.5f * static_cast<float>(half) + 0.25f);
+            panel->onTimer();
+            paint();
+        }
+        elements[round] = panel->elementsDrawn - elementsBefore;
+        pixels[round] = panel->pixelsDrawn - pixelsBefore;
+    }
+    EXPECT_LT(pixels[0], 3 * stripPixels) << "the strip is drawn once a groove, not once a step";
+    EXPECT_EQ(elements[1], 0u) << "the second round is copied";
+}
+
+// What an editor keeps besides its window's back buffer, after showing every tab and a groove
+// playing at 200 %: its kept images, its background and its text canvas come to less than one
+// panel's worth of pixels together.
+TEST_F(PaintRender, KeptPixelsStayUnderOnePanelsWorth) {
+    open(200, 0);
+    host.engine.kit.pads[2].values[PadRow::Mute] = 1;
+    paint(true);
+    panel->onTimer();
+    for (int t : {Tab::Quick, Tab::Sound, Tab::Pad, Tab::Master, Tab::Flair}) {
+        panel->tab = t;
+        panel->buildLayout();
+        panel->requestFullRepaint();
+        paint();
+    }
+    panel->setGroove(panel->findFirstGrooveOfKit());
+    for (int half = 0; half < 2 * host.engine.groove.steps; ++half) {
+        if (half % 3 == 0) host.engine.padHitBits[0].fetch_or(0x1111u << (half % 4));
+        host.engine.playPosition.store(0.5f * static_cast<float>(half));
+        host.engine.masterPeaks[0].store(0.05f * static_cast<float>(half % 17));
+        panel->onTimer();
+        paint();
+    }
+    const std::size_t onePanel = static_cast<std::size_t>(panel->deviceWidth()) * panel->deviceHeight() * 4;
+    ASSERT_NE(panel->background, nullptr);
+    std::size_t canvas = 0;
+    if (panel->textCanvas) canvas = std::size_t{panel->textCanvas->GetWidth()} * panel->textCanvas->GetHeight() * 4;
+    EXPECT_GT(panel->elementImages.count(), 300u);
+    EXPECT_LT(panel->elementImages.bytes() + panel->background->bytes() + canvas, onePanel)
+        << "images " << panel->elementImages.bytes() << ", background " << panel->background->bytes() << ", canvas "
+        << canvas;
+}
+
+// A dirty rectangle is painted as whole device pixels: at a fractional scale its edge pixels hold
+// part of a neighbour's outline (the groove box's rectangle reaches into the previous-groove
+// button's), and the neighbour is drawn again there.
+TEST_P(KeptImages, NeighboursInTheDirtyPixelsAreDrawnAgain) {
+    const RenderCase rc = GetParam();
+    open(rc.scale, rc.skin);
+    makeBusy();
+    paint(true);
+    for (int button : {Button::GrooveName, Button::PrevGroove, Button::Play}) {
+        panel->addDirtyRect(panel->buttonRects[button]);
+        paint();
+        EXPECT_EQ(differences(fullPaint(false), pixelsOf(*buffer)), "") << "button " << button;
     }
 }
 

@@ -6,30 +6,50 @@
 
 namespace {
 
-TEST(CoalesceDecision, KeepsMergesOrGivesUp) {
+TEST(CoalesceRects, MergesOnlyWhatMakesARectangleAndGivesUpOnMostOfThePanel) {
     struct Case {
+        const char* what;
         std::vector<LogicalRect> rects;
-        CoalesceResult result;
+        std::vector<LogicalRect> left;
+        bool full;
     };
-    const std::vector<LogicalRect> seven(7, LogicalRect{100, 100, 20, 20});
-    std::vector<LogicalRect> sevenWide = seven;
-    sevenWide.push_back({1000, 680, 20, 20});
+    const LogicalRect flash{249, 305, 114, 114};
+    const LogicalRect far{489, 581, 534, 42};
     const Case cases[] = {
-        {{}, CoalesceResult::Keep},
-        {{{0, 0, 1040, 708}}, CoalesceResult::Keep},
-        // Two small ones far apart cover under two thirds of their box: painted separately.
-        {{{10, 10, 20, 20}, {900, 600, 20, 20}}, CoalesceResult::Keep},
-        // Two that cover most of their box merge into it...
-        {{{10, 10, 100, 100}, {60, 10, 100, 100}}, CoalesceResult::Merge},
-        // ...and become a full repaint when that box exceeds 85 % of the panel.
-        {{{0, 0, 1040, 400}, {0, 300, 1040, 400}}, CoalesceResult::Full},
-        {{{0, 0, 1040, 300}, {0, 300, 1040, 300}}, CoalesceResult::Merge},
-        // Seven or more merge in any case, and give up past 60 %.
-        {seven, CoalesceResult::Merge},
-        {sevenWide, CoalesceResult::Full},
+        {"nothing", {}, {}, false},
+        {"two small ones far apart stay apart", {{10, 10, 20, 20}, {900, 600, 20, 20}},
+         {{10, 10, 20, 20}, {900, 600, 20, 20}}, false},
+        {"the same one seven times is one", std::vector<LogicalRect>(7, flash), {flash}, false},
+        {"seven of one and one far away are two", {flash, flash, flash, flash, flash, flash, flash, far},
+         {flash, far}, false},
+        {"two that make a rectangle together become it", {{10, 10, 100, 100}, {60, 10, 100, 100}},
+         {{10, 10, 150, 100}}, false},
+        {"one inside another is dropped", {{0, 0, 200, 200}, {50, 50, 20, 20}}, {{0, 0, 200, 200}}, false},
+        {"a chain of them becomes one", {{0, 0, 10, 10}, {0, 10, 20, 10}, {10, 0, 10, 10}}, {{0, 0, 20, 20}}, false},
+        // Their box would take in the corner of the panel neither covers.
+        {"crossing ones stay apart", {{0, 0, 100, 20}, {0, 0, 20, 100}}, {{0, 0, 100, 20}, {0, 0, 20, 100}}, false},
+        // Two flashing pad cells side by side and a bank button under one of them: each box
+        // would cut into an element that neither touches.
+        {"neighbouring cells and a bank button stay apart",
+         {{17, 421, 114, 114}, {133, 421, 114, 114}, {63, 537, 46, 38}},
+         {{17, 421, 114, 114}, {133, 421, 114, 114}, {63, 537, 46, 38}}, false},
+        {"two halves covering 85 % of the panel", {{0, 0, 1040, 300}, {0, 300, 1040, 300}}, {}, true},
+        {"four apart covering 95 %", {{0, 0, 600, 400}, {620, 0, 420, 400}, {0, 420, 600, 288}, {620, 420, 420, 288}},
+         {}, true},
+        {"one covering all of it", {{0, 0, 1040, 708}}, {}, true},
     };
-    for (std::size_t i = 0; i < std::size(cases); ++i) {
-        EXPECT_EQ(coalesceDecision(cases[i].rects), cases[i].result) << "case " << i;
+    for (const Case& c : cases) {
+        std::vector<LogicalRect> rects = c.rects;
+        const bool full = coalesceRects(rects);
+        EXPECT_EQ(full, c.full) << c.what;
+        if (full) continue;
+        ASSERT_EQ(rects.size(), c.left.size()) << c.what;
+        for (std::size_t i = 0; i < rects.size(); ++i) {
+            EXPECT_FLOAT_EQ(rects[i].x, c.left[i].x) << c.what;
+            EXPECT_FLOAT_EQ(rects[i].y, c.left[i].y) << c.what;
+            EXPECT_FLOAT_EQ(rects[i].width, c.left[i].width) << c.what;
+            EXPECT_FLOAT_EQ(rects[i].height, c.left[i].height) << c.what;
+        }
     }
     const LogicalRect box = boundingBox({{10, 20, 5, 5}, {100, 5, 10, 10}});
     EXPECT_FLOAT_EQ(box.x, 10);
@@ -40,7 +60,7 @@ TEST(CoalesceDecision, KeepsMergesOrGivesUp) {
 
 class CoalescePanel : public PanelFixture {};
 
-TEST_F(CoalescePanel, ListBecomesItsBoxOrAFullRepaint) {
+TEST_F(CoalescePanel, ListIsMergedOrBecomesAFullRepaint) {
     DrumPanelImpl& p = openPanel();
     paintDone();
     p.dirtyRects = {{10, 10, 100, 100}, {60, 10, 100, 100}};

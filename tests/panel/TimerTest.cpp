@@ -207,7 +207,9 @@ TEST_F(Timer, FullRepaintIgnoresLaterRectangles) {
     paintDone();
     panel->addDirtyRect({10, 10, 10, 10});
     EXPECT_TRUE(panel->needsPaint({22, 22, 5, 5}));    // the rectangle grew by 3
-    EXPECT_FALSE(panel->needsPaint({23, 10, 5, 5}));   // touching its edge is no overlap
+    // An element's outline reaches half a pixel beyond it: touching the edge inks inside.
+    EXPECT_TRUE(panel->needsPaint({23, 10, 5, 5}));
+    EXPECT_FALSE(panel->needsPaint({23.5f, 10, 5, 5}));
 }
 
 TEST_F(Timer, AKitAskedForByAnotherThreadIsAppliedOnTheTimer) {

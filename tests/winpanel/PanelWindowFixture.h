@@ -25,6 +25,7 @@ public:
     std::function<void()> onUp;                      // runs inside onMouseUp
     std::function<void()> onDown;                    // runs inside onMouseDown
     std::function<void()> beforePaint;               // runs first inside onPaint
+    std::function<void()> onTick;                    // runs inside onTimer
     std::function<void(bool)> onEditDone;            // runs inside onTextEditDone
 
     DeviceRect onPaint(const PaintSurface& surface, bool fullRepaint) override {
@@ -39,7 +40,10 @@ public:
         }
         return paintResult;
     }
-    void onTimer() override { ++ticks; }
+    void onTimer() override {
+        ++ticks;
+        if (onTick) onTick();
+    }
     void onMouseDown(float x, float y, bool shift, bool ctrl, bool doubleClick) override {
         add("down %g %g%s%s%s", x / scale, y / scale, shift ? " shift" : "", ctrl ? " ctrl" : "",
             doubleClick ? " double" : "");

@@ -105,6 +105,56 @@ TEST_F(PanelWindowTest, APaintBeyondItsUpdateAsksForExactlyOneMore) {
     }
 }
 
+// What the events of a message invalidate is painted and on the screen when the message returns,
+// with no paint message through the window system; a paint beyond it is copied as well.
+TEST_F(PanelWindowTest, WhatATickInvalidatesIsOnTheScreenWhenItReturns) {
+    struct Case {
+        const char* name;
+        DeviceRect painted;
+        bool between;   // whether the pixels between the two rectangles reach the window
+    };
+    const Case cases[] = {
+        {"their box", {100, 100, 220, 220}, false},
+        {"the whole window", {0, 0, kWidth, kHeight}, true},
+    };
+    for (const Case& c : cases) {
+        events.fill = Gdiplus::Color(255, 255, 0, 0);
+        repaintNow(*panel);
+        events.fill = Gdiplus::Color(255, 0, 255, 0);
+        events.paintResult = c.painted;
+        events.onTick = [&] {
+            panel->invalidateRect({100, 100, 20, 20});
+            panel->invalidateRect({300, 300, 20, 20});
+        };
+        const size_t from = events.paints.size();
+        SendMessageW(panelHandle(), WM_TIMER, 1, 0);
+        EXPECT_EQ(paintsSince(events, from), (std::vector<bool>{false})) << c.name;
+        EXPECT_EQ(windowPixel(panelHandle(), 110, 110), RGB(0, 255, 0)) << c.name;
+        EXPECT_EQ(windowPixel(panelHandle(), 310, 310), RGB(0, 255, 0)) << c.name;
+        EXPECT_EQ(windowPixel(panelHandle(), 200, 200), c.between ? RGB(0, 255, 0) : RGB(255, 0, 0)) << c.name;
+        RECT pending;
+        EXPECT_FALSE(GetUpdateRect(panelHandle(), &pending, FALSE)) << c.name;
+        events.onTick = nullptr;
+        pumpFor(80);
+        EXPECT_EQ(paintsSince(events, from).size(), 1u) << c.name << ": no paint follows";
+    }
+}
+
+// A hidden window shows nothing: what a tick invalidates waits for the window to be shown.
+TEST_F(PanelWindowTest, AHiddenWindowIsPaintedWhenShown) {
+    ShowWindow(panelHandle(), SW_HIDE);
+    events.fill = Gdiplus::Color(255, 0, 255, 0);
+    events.onTick = [&] { panel->invalidateRect({100, 100, 20, 20}); };
+    const size_t from = events.paints.size();
+    SendMessageW(panelHandle(), WM_TIMER, 1, 0);
+    EXPECT_TRUE(paintsSince(events, from).empty());
+    events.onTick = nullptr;
+    ShowWindow(panelHandle(), SW_SHOW);
+    pumpUntilIdle();
+    EXPECT_FALSE(paintsSince(events, from).empty());
+    EXPECT_EQ(windowPixel(panelHandle(), 110, 110), RGB(0, 255, 0));
+}
+
 HBITMAP WINAPI failingDibSection(HDC, const BITMAPINFO*, UINT, void** bits, HANDLE, DWORD) {
     *bits = nullptr;
     return nullptr;

@@ -66,21 +66,38 @@ TEST_F(SettingsMenu, ChecksFollowTheNotesTheSkinAndTheScale) {
     EXPECT_EQ(host.engine.kit.pads[63].values[PadRow::Note], 123.0f);
 }
 
+// The choice is stored; the panel takes the largest size up to it that the host can show (its
+// screen may be smaller), and the menu's check shows the size in use.
 TEST_F(SettingsMenu, WindowSizeResizesThisPanelAndAsksTheHost) {
-    configureHost(host, HostKind::Vst3Like);
-    open();
-    host.clearCalls();
-    choose(200);
-    EXPECT_FLOAT_EQ(panel->scale(), 2.0f);
-    EXPECT_EQ(window->resizes, (std::vector<std::pair<int, int>>{{2080, 1416}}));
-    const auto resized = host.callsNamed("resizeEditor");
-    ASSERT_EQ(resized.size(), 1u);
-    EXPECT_EQ(resized[0].id, 2080);
-    EXPECT_EQ(resized[0].value, 1416.0f);
-    EXPECT_EQ(fakePlatform().settings["Scale"], 200);
-    EXPECT_FLOAT_EQ(getUiScale(), 2.0f);   // the next panel starts there too
-    EXPECT_TRUE(panel->fullRepaint);
-    expectNoLockHeld();
+    struct Case {
+        HostKind kind;
+        int largestScale;
+        float scale;
+        int width, height;
+    } const cases[] = {
+        {HostKind::Vst3Like, 200, 2.0f, 2080, 1416},
+        {HostKind::Standalone, 125, 1.25f, 1300, 885},   // a screen 200 % does not fit
+    };
+    for (const Case& c : cases) {
+        configureHost(host, c.kind);
+        host.largestScale = c.largestScale;
+        open();
+        host.clearCalls();
+        choose(200);
+        EXPECT_FLOAT_EQ(panel->scale(), c.scale);
+        EXPECT_EQ(window->resizes, (std::vector<std::pair<int, int>>{{c.width, c.height}}));
+        const auto resized = host.callsNamed("resizeEditor");
+        ASSERT_EQ(resized.size(), 1u);
+        EXPECT_EQ(resized[0].id, c.width);
+        EXPECT_EQ(resized[0].value, static_cast<float>(c.height));
+        EXPECT_EQ(fakePlatform().settings["Scale"], 200);
+        EXPECT_FLOAT_EQ(getUiScale(), 2.0f);   // the next panel starts from the choice too
+        EXPECT_TRUE(panel->fullRepaint);
+        panel->showSettingsMenu();
+        EXPECT_EQ(findMenuItem(lastMenu(), static_cast<int>(c.scale * 100))->checked, true);
+        EXPECT_EQ(findMenuItem(lastMenu(), 200)->checked, c.scale == 2.0f);
+        expectNoLockHeld();
+    }
 }
 
 TEST_F(SettingsMenu, LookChangesThisPanelsSkinAndTheNextPanels) {

@@ -5,6 +5,7 @@
 #include "engine/DrumEngine.h"
 #include "panel/DrumHost.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ public:
     bool isStandalone() override { return standalone; }
     void addMenuItems(std::vector<MenuItem>& items) override;
     void runMenuCommand(int id) override { record("runMenuCommand", id); }
+    // A question, like getEngine: not recorded.
+    int largestEditorScale(int percent) override { return std::min(percent, largestScale); }
 
     // Calls named `name`, in order.
     std::vector<HostCall> callsNamed(const std::string& name) const;
@@ -49,6 +52,7 @@ public:
     bool pianoRollTakes = true;
     // A call of this name throws std::bad_alloc after it is recorded, as a host out of memory would.
     std::string throwOn;
+    int largestScale = 200;   // what the "screen" can show
     std::vector<MenuItem> hostItems;
     std::vector<HostCall> calls;
 

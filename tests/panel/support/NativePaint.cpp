@@ -5,5 +5,4 @@ void GdiplusDelete::operator()(Gdiplus::Bitmap*) const {}
 void GdiplusDelete::operator()(Gdiplus::Font*) const {}
 void GdiplusDelete::operator()(Gdiplus::FontFamily*) const {}
 void GdiplusDelete::operator()(Gdiplus::StringFormat*) const {}
-void GdiplusDelete::operator()(PixelBitmap*) const {}
 DeviceRect DrumPanelImpl::handlePaint(const PaintSurface&, bool) { return {}; }
