@@ -22,6 +22,8 @@ constexpr float kNoiseFloor = 0.00001f;
 constexpr float kSnapFloor = 0.0001f;
 constexpr double kSnapPulseSeconds = 0.00035;
 constexpr int kPitchUpdateInterval = 16;
+// 1/Q of the two sections of a fourth-order Butterworth low-pass: 2 cos(pi/8), 2 cos(3 pi/8).
+constexpr float kButterworthDamping[2] = {1.8477591f, 0.76536686f};
 
 float clamp01(float x) { return std::clamp(x, 0.0f, 1.0f); }
 
@@ -58,6 +60,8 @@ void DrumVoice::prepare(float rate) {
         std::fill(stringLine, stringLine + kStringLineLength, 0.0f);
     }
     cymbal.prepare(rate);
+    bandLimited = rate > kNoiseReferenceRate;
+    for (int k = 0; k < 2; ++k) bandLimit[k].setCutoff(0.5f * kNoiseReferenceRate, kButterworthDamping[k], rate);
     active = false;
 }
 
@@ -111,6 +115,7 @@ void DrumVoice::start(const float layerValues[LayerRow::Count], float velocity, 
     modeCount = 0;
     noiseFilter.reset();
     snapFilter.reset();
+    for (Svf& section : bandLimit) section.reset();
     bodyFilterA.reset();
     bodyFilterB.reset();
 
@@ -165,6 +170,7 @@ void DrumVoice::computeRates() {
     rates.snapDecay = std::exp(-dt / (0.0012f * (1.0f - brightness) + 0.0003f));
     if (model == VoiceModel::FM) rates.auxDecay = std::exp(-dt / std::max(0.004f, 0.3f * decay));
     if (model == VoiceModel::Pair) rates.auxDecay = std::exp(-6.9f * dt / std::max(0.003f, 0.15f * decay));
+    rates.noiseScale = noiseScaleAt(sr);
     rates.clapBurstDecay = std::exp(-1000.0f * dt / 2.2f);
     rates.clapTailDecay = std::exp(-6.9f * dt / std::max(0.01f, noiseDecaySeconds));
     const float drive = values[LayerRow::Drive];
@@ -238,7 +244,7 @@ float DrumVoice::clapEnvelope(double t) {
 inline float DrumVoice::noise(Run& run, double t, float att) {
     const float env = noiseType == NoiseType::Clap ? clapEnvelope(t) : run.noiseEnv;
     if (!(env > kNoiseFloor)) return 0.0f;
-    const float w = drawRandom(run.rng);
+    const float w = drawRandom(run.rng) * rates.noiseScale;
     const SvfOutput o = run.noiseFilter.tick(w);
     float n;
     switch (noiseType) {
@@ -251,7 +257,8 @@ inline float DrumVoice::noise(Run& run, double t, float att) {
 
 inline float DrumVoice::snap(Run& run, double t) {
     const float pulse = t < kSnapPulseSeconds ? 1.0f : -0.4f;
-    const float x = 0.6f * drawRandom(run.rng) + 0.8f * pulse;
+    // The pulse is defined in time and keeps its level at every rate; only the noise is scaled.
+    const float x = 0.6f * (drawRandom(run.rng) * rates.noiseScale) + 0.8f * pulse;
     const SvfOutput o = run.snapFilter.tick(x);
     const float s = run.snapFilter.k * o.bp * run.snapEnv * values[LayerRow::Snap] * 0.6f;
     run.snapEnv *= rates.snapDecay;
@@ -436,7 +443,16 @@ void DrumVoice::synthesize(float* u, const float* att, int frames) {
             std::fill(bodyAt, bodyAt + frames, -0.0f);
         }
     }
-    for (int i = 0; i < frames; ++i) u[i] = (bodyAt[i] + noiseAt[i]) + snapAt[i];
+    // Above the reference rate white noise would reach past the band it has there, and a limiter
+    // or a drive downstream would hear that: noise and snap end at the reference's Nyquist.
+    if (bandLimited && (noiseLevel > 0.0f || snapLevel > 0.0f)) {
+        Svf first = bandLimit[0], second = bandLimit[1];
+        for (int i = 0; i < frames; ++i) u[i] = bodyAt[i] + second.tick(first.tick(noiseAt[i] + snapAt[i]).lp).lp;
+        bandLimit[0] = first;
+        bandLimit[1] = second;
+    } else {
+        for (int i = 0; i < frames; ++i) u[i] = (bodyAt[i] + noiseAt[i]) + snapAt[i];
+    }
 }
 
 template <int Model>

@@ -91,6 +91,7 @@ private:
         float auxDecay = 0.0f;      // "FM" modulator envelope, "Pair" click envelope
         float clapBurstDecay = 0.0f;
         float clapTailDecay = 0.0f;
+        float noiseScale = 1.0f;    // noiseScaleAt the voice's rate
         float driveGain = 1.0f;
         float driveNorm = 1.0f;
         float metalStep[kMetalOscillators] = {};   // ratio of each "Metal" square to Tune
@@ -169,4 +170,8 @@ private:
 
     Rates rates;
     Extra extra;
+    // Above the noise reference rate: the low-pass that keeps noise and snap in the band they
+    // have there (set by prepare, cleared by start).
+    Svf bandLimit[2];
+    bool bandLimited = false;
 };
