@@ -58,17 +58,29 @@ bool DrumEngine::prepare(double rate) {
 
 void DrumEngine::reset() {
     for (DrumVoice& voice : voices) voice.active = false;
+    restartVariation();
     for (PadStrip& strip : strips) strip.reset();
     if (rack) rack->reset();
     delayBus.reset();
     compressor.reset();
     glue.reset();
     tapeState[0] = tapeState[1] = 0.0f;
+    toneState[0] = toneState[1] = 0.0f;
     limiter.prepare(sampleRate);
     std::memset(auxRings, 0, sizeof(auxRings));
     reverbTail = 0;
     silentSamples = 0;
     idle = false;
+    mixCell = {};
+    cellPosition = 0;
+    wasRunning = false;   // a playing groove starts again from its first step or the host's position
+}
+
+// Every hit's random variation, and the Cymbal's jitter, start their sequences again: from here
+// the same notes render the same samples. A running engine keeps varying from hit to hit.
+void DrumEngine::restartVariation() {
+    voiceStarts = 1;
+    for (DrumVoice& voice : voices) voice.cymbal.restartJitter();
 }
 
 void DrumEngine::queueHit(int pad, float velocity, bool held) {
@@ -211,7 +223,7 @@ void DrumEngine::processBlock(float** outputs, int pairCount, int frames) {
     int done = 0;
     int firedHere = 0;   // bounds the events fired at one frame, whatever their times hold
     while (done < frames) {
-        int n = std::min(frames - done, kMaxSubBlock);
+        int n = std::min(frames - done, kMaxSubBlock - cellPosition);
         if (running) {
             const GrooveEvent& event = groove.events[nextEvent];
             const double distance = (event.time + loopOffset - seqPosition) / stepsPerSample;
@@ -231,6 +243,11 @@ void DrumEngine::processBlock(float** outputs, int pairCount, int frames) {
         firedHere = 0;
         mixBlock(outputs, pairCount, done, n);
         done += n;
+        cellPosition += n;
+        if (cellPosition == kMaxSubBlock) {
+            endMixCell();
+            cellPosition = 0;
+        }
         if (running) {
             seqPosition += n * stepsPerSample;
             if (seqPosition >= loopSteps && loopOffset >= loopSteps) {

@@ -22,6 +22,9 @@ struct GrooveLookup;   // engine/ApplyKit.h
 constexpr int kVoiceCount = 32;
 constexpr int kEventRingSize = 64;
 constexpr int kMaxOutputPairs = 17;
+// Sub-blocks never cross a cell of this many frames of the engine's own time; what the mixer
+// decides about silence (a pad's countdown, the reverb's tail, going idle) it decides per cell,
+// so any split of a host's blocks renders the same.
 constexpr int kMaxSubBlock = 64;
 constexpr int kAuxRingLength = 512;
 
@@ -128,7 +131,20 @@ private:
     void switchFxState(int n);
     void runReverbBus(float* left, float* right, int n, const float* sendLeft, const float* sendRight,
                       bool padWasActive, const float* master, float down, double bpm);
+    void restartVariation();
     void alignAuxPairs(float** outputs, int pairCount, int offset, int n);
+    void endMixCell();
+    // What the sub-blocks of the current cell heard, for endMixCell.
+    struct MixCell {
+        bool ran = false;           // some sub-block took the full path (not the idle one)
+        bool padActive = false;
+        bool reverbRan = false;
+        bool reverbHeard = false;   // the reverb bus had input or audible output
+        bool delayOn = false;       // as the cell's last sub-block read it
+        float peak = 0.0f;          // the main pair's largest sample
+    };
+    MixCell mixCell;
+    int32_t cellPosition = 0;       // frames of the current cell done
     // A pad's level gain and pan factors, kept while its Level and Pan stay the same.
     struct PadGains {
         float forLevel = -1000.0f, level = 0.0f;

@@ -227,16 +227,13 @@ void DrumEngine::mixBlock(float** outputs, int pairCount, int offset, int frames
         active.pad[active.count++] = voice.pad;
     }
 
-    // The pad's values, and its voices summed into its buffer; the countdown follows them.
+    // The pad's values, and its voices summed into its buffer.
     auto renderPad = [&](int p, float* x, float* values) {
-        PadStrip& strip = strips[p];
         readClamped(kit.pads[p].values, padParams, PadRow::Count, values);
         std::fill(x, x + n, 0.0f);
-        bool sounding = false;
         for (int v = 0; v < active.count; ++v) {
-            if (active.pad[v] == p) sounding = active.voice[v]->render(x, n) || sounding;
+            if (active.pad[v] == p) active.voice[v]->render(x, n);
         }
-        strip.activeSamples = sounding ? static_cast<int32_t>(sr * 0.3f) : strip.activeSamples - n;
         dropInsaneSamples(x, n);
     };
     // The rest of the strip, level, solo and pan onto the pad's pair, its sends and its meter.
@@ -349,12 +346,40 @@ void DrumEngine::mixBlock(float** outputs, int pairCount, int offset, int frames
     decayMeter(masterPeaks[0], peakLeft);
     decayMeter(masterPeaks[1], peakRight);
 
+    mixCell.ran = true;
+    mixCell.padActive = mixCell.padActive || padWasActive;
+    mixCell.delayOn = delayOn;
+    mixCell.peak = std::max({mixCell.peak, peakLeft, peakRight});
+}
+
+// The silence decisions of a whole cell: each pad's countdown, the reverb's tail, going idle.
+void DrumEngine::endMixCell() {
+    const MixCell cell = mixCell;
+    mixCell = {};
+    if (!cell.ran) return;   // idle all through: nothing moved
+    const float sr = sampleRate;
+
+    uint64_t sounding = 0;
+    for (const DrumVoice& voice : voices) {
+        if (voice.active && static_cast<unsigned>(voice.pad) < static_cast<unsigned>(kPadCount)) {
+            sounding |= uint64_t{1} << voice.pad;
+        }
+    }
+    for (int p = 0; p < kPadCount; ++p) {
+        PadStrip& strip = strips[p];
+        if (strip.activeSamples <= 0) continue;
+        strip.activeSamples = ((sounding >> p) & 1u) != 0 ? static_cast<int32_t>(sr * 0.3f)
+                                                         : strip.activeSamples - kMaxSubBlock;
+    }
+
+    if (cell.reverbRan) reverbTail = cell.reverbHeard ? 0 : reverbTail + kMaxSubBlock;
+
     // A repeat still on its way keeps the engine awake, however long the gap before it.
-    const bool delayPending = delayOn && delayBus.holdsTail();
-    if (padWasActive || std::max(peakLeft, peakRight) > kSilence || delayPending) {
+    const bool delayPending = cell.delayOn && delayBus.holdsTail();
+    if (cell.padActive || cell.peak > kSilence || delayPending) {
         silentSamples = 0;
     } else {
-        silentSamples += n;
+        silentSamples += kMaxSubBlock;
     }
     const bool wasIdle = idle;
     idle = silentSamples > static_cast<int32_t>(sr * 0.5f);
@@ -394,7 +419,8 @@ void DrumEngine::runReverbBus(float* left, float* right, int n, const float* sen
 
     float out = 0.0f;
     for (int i = 0; i < n; ++i) out = std::max(out, std::fabs(workLeft[i]) + std::fabs(workRight[i]));
-    reverbTail = inputPresent || out > kSilence ? 0 : reverbTail + n;
+    mixCell.reverbRan = true;
+    mixCell.reverbHeard = mixCell.reverbHeard || inputPresent || out > kSilence;
     // Taking away 0.65 of the dry send leaves 0.78 of the reverb once the rack's amount is 1.
     for (int i = 0; i < n; ++i) {
         left[i] += (workLeft[i] - 0.65f * sendLeft[i]) * level;

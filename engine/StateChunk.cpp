@@ -143,6 +143,7 @@ bool DrumEngine::loadState(const uint8_t* bytes, std::size_t size) {
         loadGroove(grooveChoice.id);
         followHost.store(grooveChoice.follow != 0, std::memory_order_relaxed);
         playing.store(false, std::memory_order_relaxed);
+        restartVariation();
     }
     changeCounter.fetch_add(1, std::memory_order_acq_rel);
     return true;

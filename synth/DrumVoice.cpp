@@ -80,6 +80,7 @@ void DrumVoice::start(const float layerValues[LayerRow::Count], float velocity, 
     fadeStep = 0.0f;
     silentSamples = 0;
     peak = 0.0f;
+    cellFrames = 0;
     lastPeak = 1.0f;
     releaseGain = 1.0f;
     releaseFactor = 1.0f;
@@ -295,33 +296,44 @@ inline float DrumVoice::body(Run& run, float att, bool firstSample) {
 bool DrumVoice::render(float* out, int frames) {
     if (!active) return false;
     if (out == nullptr || frames <= 0) return true;
-    if (gateSamples > 0) {
-        gateSamples -= frames;
-        if (gateSamples <= 0) startRelease();
+    // What follows the voice's own time only, not the call sizes: a gate ends on its own sample,
+    // and a cell end that may end the voice closes a piece, so nothing is rendered past it.
+    for (int done = 0; done < frames && active;) {
+        int n = frames - done;
+        if (gateSamples > 0) n = std::min(n, gateSamples);
+        if (mayEndAtCellEnd()) n = std::min(n, kCellFrames - cellFrames);
+        renderModel(out + done, n);
+        done += n;
+        if (gateSamples > 0) {
+            gateSamples -= n;
+            if (gateSamples == 0) startRelease();
+        }
     }
-    // One loop per model, so the body is chosen once per call instead of once per sample.
+    return active;
+}
+
+// One loop per model, so the body is chosen once per piece instead of once per sample.
+void DrumVoice::renderModel(float* out, int frames) {
     switch (model) {
-        case VoiceModel::Analog: return renderFrames<VoiceModel::Analog>(out, frames);
-        case VoiceModel::FM: return renderFrames<VoiceModel::FM>(out, frames);
-        case VoiceModel::Metal: return renderFrames<VoiceModel::Metal>(out, frames);
-        case VoiceModel::Pair: return renderFrames<VoiceModel::Pair>(out, frames);
-        case VoiceModel::Membrane: return renderFrames<VoiceModel::Membrane>(out, frames);
-        case VoiceModel::Plate: return renderFrames<VoiceModel::Plate>(out, frames);
-        case VoiceModel::Bar: return renderFrames<VoiceModel::Bar>(out, frames);
-        case VoiceModel::Bell: return renderFrames<VoiceModel::Bell>(out, frames);
-        case VoiceModel::Tube: return renderFrames<VoiceModel::Tube>(out, frames);
-        case VoiceModel::String: return renderFrames<VoiceModel::String>(out, frames);
-        default: return renderFrames<VoiceModel::Cymbal>(out, frames);
+        case VoiceModel::Analog: renderFrames<VoiceModel::Analog>(out, frames); break;
+        case VoiceModel::FM: renderFrames<VoiceModel::FM>(out, frames); break;
+        case VoiceModel::Metal: renderFrames<VoiceModel::Metal>(out, frames); break;
+        case VoiceModel::Pair: renderFrames<VoiceModel::Pair>(out, frames); break;
+        case VoiceModel::Membrane: renderFrames<VoiceModel::Membrane>(out, frames); break;
+        case VoiceModel::Plate: renderFrames<VoiceModel::Plate>(out, frames); break;
+        case VoiceModel::Bar: renderFrames<VoiceModel::Bar>(out, frames); break;
+        case VoiceModel::Bell: renderFrames<VoiceModel::Bell>(out, frames); break;
+        case VoiceModel::Tube: renderFrames<VoiceModel::Tube>(out, frames); break;
+        case VoiceModel::String: renderFrames<VoiceModel::String>(out, frames); break;
+        default: renderFrames<VoiceModel::Cymbal>(out, frames); break;
     }
 }
 
 template <int Model>
-bool DrumVoice::renderFrames(float* out, int frames) {
-    for (int done = 0; done < frames; done += kChunkFrames) {
-        if (!renderChunk<Model>(out + done, std::min(kChunkFrames, frames - done))) return false;
+void DrumVoice::renderFrames(float* out, int frames) {
+    for (int done = 0; done < frames && active; done += kChunkFrames) {
+        renderChunk<Model>(out + done, std::min(kChunkFrames, frames - done));
     }
-    endSilentBlock(frames);
-    return active;
 }
 
 void DrumVoice::rampAttack(float* att, int frames) const {
@@ -342,7 +354,7 @@ void DrumVoice::rampAttack(float* att, int frames) const {
 // The per-sample steps as passes over small arrays: only the true recurrences run sample by
 // sample, the drive and the final gains run over the whole chunk (and vectorise).
 template <int Model>
-bool DrumVoice::renderChunk(float* out, int frames) {
+void DrumVoice::renderChunk(float* out, int frames) {
     float att[kChunkFrames] = {};   // all set by rampAttack; the braces only quiet a false warning
     float u[kChunkFrames];
     float fade[kChunkFrames];
@@ -360,9 +372,7 @@ bool DrumVoice::renderChunk(float* out, int frames) {
         for (int i = 0; i < sounding; ++i) u[i] = tanhFastLanes(gain * u[i]) * norm;
     }
     addToOutput<Model>(out, u, att, fading ? fade : nullptr, release, sounding);
-    if (sounding == frames) return true;
-    active = false;
-    return false;
+    if (sounding < frames) active = false;
 }
 
 // The choke fade and release gains of the next frames (1 where the stage is off); returns how
@@ -464,16 +474,33 @@ void DrumVoice::addToOutput(float* out, const float* u, const float* att, const 
         for (int i = 0; i < frames; ++i) v[i] = v[i] * fade[i] * release[i];
     }
     for (int i = 0; i < frames; ++i) out[i] += v[i];
-    peak = loudestOf(v, frames, peak);
+    countCells(v, frames);
 }
 
-void DrumVoice::endSilentBlock(int frames) {
+bool DrumVoice::mayEndAtCellEnd() const {
+    const uint64_t countAtEnd = sampleCount + static_cast<uint64_t>(kCellFrames - cellFrames);
+    return countAtEnd > rates.silenceAfter && int64_t{silentSamples} + kCellFrames > rates.silenceLimit;
+}
+
+// The peaks of the frames just added, cell by cell; sampleCount already counts all of them.
+void DrumVoice::countCells(const float* v, int frames) {
+    for (int i = 0; i < frames;) {
+        const int n = std::min(frames - i, kCellFrames - cellFrames);
+        peak = loudestOf(v + i, n, peak);
+        cellFrames += n;
+        i += n;
+        if (cellFrames == kCellFrames) endCell(sampleCount - static_cast<uint64_t>(frames - i));
+    }
+}
+
+void DrumVoice::endCell(uint64_t countAtEnd) {
     lastPeak = peak;
-    if (peak < kSilenceLevel && sampleCount > rates.silenceAfter) {
-        silentSamples = static_cast<int32_t>(std::min<int64_t>(int64_t{silentSamples} + frames, INT32_MAX));
+    if (peak < kSilenceLevel && countAtEnd > rates.silenceAfter) {
+        silentSamples = static_cast<int32_t>(std::min<int64_t>(int64_t{silentSamples} + kCellFrames, INT32_MAX));
         if (silentSamples > rates.silenceLimit) active = false;
     } else {
         silentSamples = 0;
     }
     peak = 0.0f;
+    cellFrames = 0;
 }

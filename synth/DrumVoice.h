@@ -35,6 +35,9 @@ public:
     bool render(float* out, int frames);
     // render works through a call in chunks of at most this many frames.
     static constexpr int kChunkFrames = 64;
+    // The voice's own time is cut into cells of this many frames: the peak that voice stealing
+    // reads and the silence that ends a voice are measured per cell, whatever the call sizes.
+    static constexpr int kCellFrames = 64;
     // Note-off or end of a gate: a 60 dB fall over a time from the decays. Voices with an Attack
     // above 0.1 s ignore it, as does a voice already releasing.
     void startRelease();
@@ -44,7 +47,7 @@ public:
     bool active = false;
     bool held = false;
     uint64_t serial = 0;
-    float lastPeak = 0.0f;
+    float lastPeak = 0.0f;   // peak of the last whole cell; 1 from the start until one has passed
     float releaseGain = 1.0f;
     float releaseFactor = 1.0f;
     int32_t gateSamples = 0;
@@ -64,7 +67,8 @@ public:
     float pitchRatio = 1.0f;
     float fadeGain = 1.0f;
     float fadeStep = 0.0f;
-    float peak = 0.0f;
+    float peak = 0.0f;          // running peak within the current cell
+    int32_t cellFrames = 0;     // frames rendered into the current cell
     float stringDelay = 100.0f;
     float stringDamp = 0.0f;
     int32_t silentSamples = 0;
@@ -141,10 +145,11 @@ private:
         float aux[kChunkFrames];
         float env[kChunkFrames];
     };
+    void renderModel(float* out, int frames);
     template <int Model>
-    bool renderFrames(float* out, int frames);
+    void renderFrames(float* out, int frames);
     template <int Model>
-    bool renderChunk(float* out, int frames);
+    void renderChunk(float* out, int frames);
     void rampAttack(float* att, int frames) const;
     template <int Model>
     void synthesize(float* u, const float* att, int frames);
@@ -166,7 +171,9 @@ private:
     float noise(Run& run, double t, float att);
     float snap(Run& run, double t);
     float clapEnvelope(double t);
-    void endSilentBlock(int frames);
+    bool mayEndAtCellEnd() const;
+    void countCells(const float* v, int frames);
+    void endCell(uint64_t countAtEnd);
 
     Rates rates;
     Extra extra;
