@@ -52,6 +52,7 @@ bool DrumEngine::prepare(double rate) {
     rack = std::move(newRack);
     delayBus.prepare(sampleRate);
     limiter.prepare(sampleRate);
+    rampFrames = gainRampFrames(sampleRate);
     reset();
     return rack != nullptr;
 }
@@ -73,6 +74,7 @@ void DrumEngine::reset() {
     idle = false;
     mixCell = {};
     cellPosition = 0;
+    snapRamps = true;
     wasRunning = false;   // a playing groove starts again from its first step or the host's position
 }
 

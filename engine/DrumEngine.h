@@ -13,6 +13,7 @@
 #include "mixer/BusCompressor.h"
 #include "mixer/DelayBus.h"
 #include "mixer/FxRack.h"
+#include "mixer/GainRamp.h"
 #include "mixer/Limiter.h"
 #include "mixer/PadStrip.h"
 #include "synth/DrumVoice.h"
@@ -137,6 +138,8 @@ private:
     // What the sub-blocks of the current cell heard, for endMixCell.
     struct MixCell {
         bool ran = false;           // some sub-block took the full path (not the idle one)
+        uint64_t pads = 0;          // bit p: pad p was mixed
+        uint64_t sounding = 0;      // bit p: a voice of pad p sounds on after the last sub-block
         bool padActive = false;
         bool reverbRan = false;
         bool reverbHeard = false;   // the reverb bus had input or audible output
@@ -152,6 +155,21 @@ private:
         void update(float levelDb, float pan);
     };
     PadGains padGains[kPadCount];
+    // Levels, pans and sends ramp to new values over a few milliseconds. They start at their
+    // values where nothing sounds through them yet: after a reset or a new kit, for a pad that
+    // was not mixed, for the master after idling.
+    struct PadRamps {
+        GainRamp left, right, reverb, delay;
+    };
+    struct MasterRamps {
+        GainRamp reverbLevel, makeUp, volume;
+        bool live = false;
+    };
+    PadRamps padRamps[kPadCount];
+    uint64_t rampedPads = 0;   // bit p: pad p was mixed in the last sub-block, through its ramps
+    MasterRamps masterRamps;
+    bool snapRamps = true;
+    int32_t rampFrames = 1;
 
     // Built-in kit row asked for by requestBuiltinKit; -1 when none.
     std::atomic<int32_t> pendingKitRequest{-1};

@@ -171,7 +171,10 @@ void DrumVoice::computeRates() {
     rates.snapDecay = std::exp(-dt / (0.0012f * (1.0f - brightness) + 0.0003f));
     if (model == VoiceModel::FM) rates.auxDecay = std::exp(-dt / std::max(0.004f, 0.3f * decay));
     if (model == VoiceModel::Pair) rates.auxDecay = std::exp(-6.9f * dt / std::max(0.003f, 0.15f * decay));
-    rates.noiseScale = noiseScaleAt(sr);
+    const float noiseScale = noiseScaleAt(sr);
+    rates.noiseLevel = values[LayerRow::Noise] * noiseScale;
+    rates.snapNoise = 0.6f * noiseScale;
+    rates.breathLevel = 0.15f * values[LayerRow::Char] * noiseScale;
     rates.clapBurstDecay = std::exp(-1000.0f * dt / 2.2f);
     rates.clapTailDecay = std::exp(-6.9f * dt / std::max(0.01f, noiseDecaySeconds));
     const float drive = values[LayerRow::Drive];
@@ -245,7 +248,7 @@ float DrumVoice::clapEnvelope(double t) {
 inline float DrumVoice::noise(Run& run, double t, float att) {
     const float env = noiseType == NoiseType::Clap ? clapEnvelope(t) : run.noiseEnv;
     if (!(env > kNoiseFloor)) return 0.0f;
-    const float w = drawRandom(run.rng) * rates.noiseScale;
+    const float w = drawRandom(run.rng);
     const SvfOutput o = run.noiseFilter.tick(w);
     float n;
     switch (noiseType) {
@@ -253,13 +256,13 @@ inline float DrumVoice::noise(Run& run, double t, float att) {
         case NoiseType::High: n = w - run.noiseFilter.k * o.bp - o.lp; break;
         default: n = run.noiseFilter.k * o.bp * (1.0f + 1.5f * values[LayerRow::NoiseReso]); break;
     }
-    return n * env * values[LayerRow::Noise] * (model == VoiceModel::Tube ? 1.0f : att);
+    return n * env * rates.noiseLevel * (model == VoiceModel::Tube ? 1.0f : att);
 }
 
 inline float DrumVoice::snap(Run& run, double t) {
     const float pulse = t < kSnapPulseSeconds ? 1.0f : -0.4f;
     // The pulse is defined in time and keeps its level at every rate; only the noise is scaled.
-    const float x = 0.6f * (drawRandom(run.rng) * rates.noiseScale) + 0.8f * pulse;
+    const float x = rates.snapNoise * drawRandom(run.rng) + 0.8f * pulse;
     const SvfOutput o = run.snapFilter.tick(x);
     const float s = run.snapFilter.k * o.bp * run.snapEnv * values[LayerRow::Snap] * 0.6f;
     run.snapEnv *= rates.snapDecay;
@@ -453,16 +456,20 @@ void DrumVoice::synthesize(float* u, const float* att, int frames) {
             std::fill(bodyAt, bodyAt + frames, -0.0f);
         }
     }
-    // Above the reference rate white noise would reach past the band it has there, and a limiter
-    // or a drive downstream would hear that: noise and snap end at the reference's Nyquist.
     if (bandLimited && (noiseLevel > 0.0f || snapLevel > 0.0f)) {
-        Svf first = bandLimit[0], second = bandLimit[1];
-        for (int i = 0; i < frames; ++i) u[i] = bodyAt[i] + second.tick(first.tick(noiseAt[i] + snapAt[i]).lp).lp;
-        bandLimit[0] = first;
-        bandLimit[1] = second;
+        addBandLimited(u, bodyAt, noiseAt, snapAt, frames);
     } else {
         for (int i = 0; i < frames; ++i) u[i] = (bodyAt[i] + noiseAt[i]) + snapAt[i];
     }
+}
+
+// Above the reference rate white noise would reach past the band it has there, and a limiter or
+// a drive downstream would hear that: noise and snap end at the reference's Nyquist frequency.
+void DrumVoice::addBandLimited(float* u, const float* body, const float* noise, const float* snap, int frames) {
+    Svf first = bandLimit[0], second = bandLimit[1];
+    for (int i = 0; i < frames; ++i) u[i] = body[i] + second.tick(first.tick(noise[i] + snap[i]).lp).lp;
+    bandLimit[0] = first;
+    bandLimit[1] = second;
 }
 
 template <int Model>
@@ -484,6 +491,11 @@ bool DrumVoice::mayEndAtCellEnd() const {
 
 // The peaks of the frames just added, cell by cell; sampleCount already counts all of them.
 void DrumVoice::countCells(const float* v, int frames) {
+    if (cellFrames + frames < kCellFrames) {   // within the cell
+        peak = loudestOf(v, frames, peak);
+        cellFrames += frames;
+        return;
+    }
     for (int i = 0; i < frames;) {
         const int n = std::min(frames - i, kCellFrames - cellFrames);
         peak = loudestOf(v + i, n, peak);

@@ -95,7 +95,11 @@ private:
         float auxDecay = 0.0f;      // "FM" modulator envelope, "Pair" click envelope
         float clapBurstDecay = 0.0f;
         float clapTailDecay = 0.0f;
-        float noiseScale = 1.0f;    // noiseScaleAt the voice's rate
+        // The noise paths' levels, each with the voice rate's noise scale (one at the reference
+        // rate): white noise keeps its level per hertz.
+        float noiseLevel = 0.0f;    // Noise
+        float snapNoise = 0.6f;     // the snap's noise share
+        float breathLevel = 0.0f;   // the "Tube" breath heard directly, 0.15 Char
         float driveGain = 1.0f;
         float driveNorm = 1.0f;
         float metalStep[kMetalOscillators] = {};   // ratio of each "Metal" square to Tune
@@ -153,6 +157,7 @@ private:
     void rampAttack(float* att, int frames) const;
     template <int Model>
     void synthesize(float* u, const float* att, int frames);
+    void addBandLimited(float* u, const float* body, const float* noise, const float* snap, int frames);
     int stepFadeAndRelease(float* fade, float* release, int frames);
     template <int Model>
     void addToOutput(float* out, const float* u, const float* att, const float* fade, const float* release,

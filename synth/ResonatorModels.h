@@ -17,7 +17,7 @@ inline float DrumVoice::tubeBody(Run& run, float att) {
     const float e = drawRandom(run.rng) * run.noiseEnv * att;
     float input[kMaxModes];
     for (int k = 0; k < kMaxModes; ++k) input[k] = e * modes.gain[k] * modes.weight[k];
-    return modes.tick(input) + 0.15f * values[LayerRow::Char] * (e * rates.noiseScale);
+    return modes.tick(input) + rates.breathLevel * e;
 }
 
 // Plucked delay-line string with a gliding, interpolated read and a damped loop.
