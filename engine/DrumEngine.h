@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -46,7 +47,9 @@ public:
     void queueHit(int pad, float velocity, bool held);
     void pushEvent(uint32_t word);
 
-    // Audio thread. outputs holds 2 * pairCount channel pointers of `frames` floats each.
+    // Audio thread. outputs holds 2 * pairCount channel pointers of `frames` floats each. Waits
+    // for the engine lock a bounded, short time (a fraction of the block), never blocking on it;
+    // when the lock stays busy the block is silent.
     void processBlock(float** outputs, int pairCount, int frames);
 
     // Any thread the host uses for parameter changes; takes no blocking lock.
@@ -175,4 +178,6 @@ private:
     std::atomic<int32_t> pendingKitRequest{-1};
     // FX-state switch asked for by a host while the lock was busy; -1 when none.
     std::atomic<int32_t> pendingFxState{-1};
+    // The share of a frame's duration a block waits for the engine lock (set by prepare).
+    std::atomic<std::chrono::nanoseconds> lockWaitPerFrame{std::chrono::nanoseconds(2834)};
 };
