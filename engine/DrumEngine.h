@@ -178,6 +178,7 @@ private:
     std::atomic<int32_t> pendingKitRequest{-1};
     // FX-state switch asked for by a host while the lock was busy; -1 when none.
     std::atomic<int32_t> pendingFxState{-1};
-    // The share of a frame's duration a block waits for the engine lock (set by prepare).
-    std::atomic<std::chrono::nanoseconds> lockWaitPerFrame{std::chrono::nanoseconds(2834)};
+    // The share of a frame's duration a block waits for the engine lock; set by prepare, which the
+    // constructor runs.
+    std::atomic<std::chrono::nanoseconds> lockWaitPerFrame{std::chrono::nanoseconds(0)};
 };

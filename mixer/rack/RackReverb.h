@@ -21,7 +21,7 @@ public:
     void process(float* left, float* right, int frames, const ReverbSettings& settings);
     static constexpr int kCellFrames = 64;
 
-    // Read-outs of the per-call state, for tests.
+    // Read-outs of the per-cell state, for tests.
     int preDelaySamples() const { return state.preDelay; }
     int tap(int index) const { return state.taps[index]; }
     float sizeScale() const { return state.sizeScale; }
