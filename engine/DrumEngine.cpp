@@ -49,10 +49,9 @@ void pauseBriefly() {
 #endif
 }
 
-// Tries the lock until the deadline, never blocking on it. One try after the deadline, as the
-// wait may have been the caller's own preemption rather than the holder's.
+// Tries the lock again until the deadline, never blocking on it. One try after the deadline, as
+// the wait may have been the caller's own preemption rather than the holder's.
 bool lockWithin(std::unique_lock<std::mutex>& hold, std::chrono::nanoseconds wait) {
-    if (hold.try_lock()) return true;
     const auto deadline = std::chrono::steady_clock::now() + wait;
     while (std::chrono::steady_clock::now() < deadline) {
         pauseBriefly();
@@ -215,10 +214,12 @@ void DrumEngine::processBlock(float** outputs, int pairCount, int frames) {
     }
     clearOutputs(outputs, pairCount, frames);
     pairCount = std::min(pairCount, kMaxOutputPairs);   // pairs beyond the 17 stay silent
-    std::unique_lock<std::mutex> hold(lock, std::defer_lock);
-    const auto wait = std::clamp(lockWaitPerFrame.load(std::memory_order_relaxed) * frames, kShortestLockWait,
-                                 kLongestLockWait);
-    if (!lockWithin(hold, wait)) return;
+    std::unique_lock<std::mutex> hold(lock, std::try_to_lock);
+    if (!hold.owns_lock()) {
+        const auto wait = std::clamp(lockWaitPerFrame.load(std::memory_order_relaxed) * frames, kShortestLockWait,
+                                     kLongestLockWait);
+        if (!lockWithin(hold, wait)) return;
+    }
 
     applyPendingFxState();
     takeEvents();
@@ -282,7 +283,7 @@ void DrumEngine::processBlock(float** outputs, int pairCount, int frames) {
         done += n;
         cellPosition += n;
         if (cellPosition == kMaxSubBlock) {
-            endMixCell();
+            if (mixCell.ran) endMixCell();   // idle all through, nothing moved
             cellPosition = 0;
         }
         if (running) {

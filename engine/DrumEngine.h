@@ -151,6 +151,7 @@ private:
     };
     MixCell mixCell;
     int32_t cellPosition = 0;       // frames of the current cell done
+    bool padMetersAtRest = false;   // idling has set every pad meter to 0 since a pad was last mixed
     // A pad's level gain and pan factors, kept while its Level and Pan stay the same.
     struct PadGains {
         float forLevel = -1000.0f, level = 0.0f;

@@ -251,8 +251,11 @@ void DrumEngine::mixBlock(float** outputs, int pairCount, int offset, int frames
         masterPeaks[0].store(0.0f, std::memory_order_relaxed);
         masterPeaks[1].store(0.0f, std::memory_order_relaxed);
         limiterMeter.store(1.0f, std::memory_order_relaxed);
-        for (std::atomic<float>& meter : padMeters) {
-            if (meter.load(std::memory_order_relaxed) != 0.0f) meter.store(0.0f, std::memory_order_relaxed);
+        if (!padMetersAtRest) {
+            for (std::atomic<float>& meter : padMeters) {
+                if (meter.load(std::memory_order_relaxed) != 0.0f) meter.store(0.0f, std::memory_order_relaxed);
+            }
+            padMetersAtRest = true;
         }
         masterRamps.live = false;
         rampedPads = 0;
@@ -356,6 +359,7 @@ void DrumEngine::mixBlock(float** outputs, int pairCount, int offset, int frames
         if (grouped == kGroup) finishGroup();
     }
     if (grouped > 0) finishGroup();
+    padMetersAtRest = padMetersAtRest && mixedPads == 0;
     rampedPads = mixedPads;
     mixCell.pads |= mixedPads;
     uint64_t sounding = 0;
@@ -428,7 +432,6 @@ void DrumEngine::mixBlock(float** outputs, int pairCount, int offset, int frames
 void DrumEngine::endMixCell() {
     const MixCell cell = mixCell;
     mixCell = {};
-    if (!cell.ran) return;   // idle all through: nothing moved
     const float sr = sampleRate;
 
     for (uint64_t pads = cell.pads; pads != 0; pads &= pads - 1) {

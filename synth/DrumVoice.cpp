@@ -102,6 +102,9 @@ void DrumVoice::start(const float layerValues[LayerRow::Count], float velocity, 
     values[LayerRow::Tone] = clamp01(values[LayerRow::Tone] + drawRandom(rng) * vary * 0.05f);
     amp = std::pow(std::max(0.02f, velocity), 1.6f * values[LayerRow::VelLevel]) * values[LayerRow::Level] *
           std::exp2(drawRandom(rng) * vary * 0.2f);
+    // White noise keeps its level per hertz at every rate (a factor of exactly 1 at the rate the
+    // kits were voiced at).
+    values[LayerRow::Noise] *= noiseScaleAt(sampleRate);
 
     // Velocity colour: softer hits are darker and bend less.
     const float t = (1.0f - clamp01(velocity)) * values[LayerRow::VelTone];
@@ -171,10 +174,8 @@ void DrumVoice::computeRates() {
     rates.snapDecay = std::exp(-dt / (0.0012f * (1.0f - brightness) + 0.0003f));
     if (model == VoiceModel::FM) rates.auxDecay = std::exp(-dt / std::max(0.004f, 0.3f * decay));
     if (model == VoiceModel::Pair) rates.auxDecay = std::exp(-6.9f * dt / std::max(0.003f, 0.15f * decay));
-    const float noiseScale = noiseScaleAt(sr);
-    rates.noiseLevel = values[LayerRow::Noise] * noiseScale;
-    rates.snapNoise = 0.6f * noiseScale;
-    rates.breathLevel = 0.15f * values[LayerRow::Char] * noiseScale;
+    rates.noiseScale = noiseScaleAt(sr);
+    rates.breathLevel = 0.15f * values[LayerRow::Char] * rates.noiseScale;
     rates.clapBurstDecay = std::exp(-1000.0f * dt / 2.2f);
     rates.clapTailDecay = std::exp(-6.9f * dt / std::max(0.01f, noiseDecaySeconds));
     const float drive = values[LayerRow::Drive];
@@ -256,13 +257,13 @@ inline float DrumVoice::noise(Run& run, double t, float att) {
         case NoiseType::High: n = w - run.noiseFilter.k * o.bp - o.lp; break;
         default: n = run.noiseFilter.k * o.bp * (1.0f + 1.5f * values[LayerRow::NoiseReso]); break;
     }
-    return n * env * rates.noiseLevel * (model == VoiceModel::Tube ? 1.0f : att);
+    return n * env * values[LayerRow::Noise] * (model == VoiceModel::Tube ? 1.0f : att);
 }
 
 inline float DrumVoice::snap(Run& run, double t) {
     const float pulse = t < kSnapPulseSeconds ? 1.0f : -0.4f;
     // The pulse is defined in time and keeps its level at every rate; only the noise is scaled.
-    const float x = rates.snapNoise * drawRandom(run.rng) + 0.8f * pulse;
+    const float x = 0.6f * (drawRandom(run.rng) * rates.noiseScale) + 0.8f * pulse;
     const SvfOutput o = run.snapFilter.tick(x);
     const float s = run.snapFilter.k * o.bp * run.snapEnv * values[LayerRow::Snap] * 0.6f;
     run.snapEnv *= rates.snapDecay;
@@ -368,7 +369,11 @@ void DrumVoice::renderChunk(float* out, int frames) {
     // runs on into the next note.
     const int synthesized = std::min(sounding + 1, frames);
     rampAttack(att, synthesized);
-    synthesize<Model>(u, att, synthesized);
+    if (bandLimited && (values[LayerRow::Noise] > 0.0f || values[LayerRow::Snap] > 0.0f)) {
+        synthesize<Model, true>(u, att, synthesized);
+    } else {
+        synthesize<Model, false>(u, att, synthesized);
+    }
     if (values[LayerRow::Drive] > 0.0f) {
         const float gain = rates.driveGain;
         const float norm = rates.driveNorm;
@@ -399,7 +404,7 @@ int DrumVoice::stepFadeAndRelease(float* fade, float* release, int frames) {
     return frames;
 }
 
-template <int Model>
+template <int Model, bool kBandLimited>
 void DrumVoice::synthesize(float* u, const float* att, int frames) {
     const double dt = 1.0 / static_cast<double>(sampleRate);
     const float attack = values[LayerRow::Attack];
@@ -456,7 +461,7 @@ void DrumVoice::synthesize(float* u, const float* att, int frames) {
             std::fill(bodyAt, bodyAt + frames, -0.0f);
         }
     }
-    if (bandLimited && (noiseLevel > 0.0f || snapLevel > 0.0f)) {
+    if constexpr (kBandLimited) {
         addBandLimited(u, bodyAt, noiseAt, snapAt, frames);
     } else {
         for (int i = 0; i < frames; ++i) u[i] = (bodyAt[i] + noiseAt[i]) + snapAt[i];

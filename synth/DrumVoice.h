@@ -68,7 +68,6 @@ public:
     float fadeGain = 1.0f;
     float fadeStep = 0.0f;
     float peak = 0.0f;          // running peak within the current cell
-    int32_t cellFrames = 0;     // frames rendered into the current cell
     float stringDelay = 100.0f;
     float stringDamp = 0.0f;
     int32_t silentSamples = 0;
@@ -95,17 +94,14 @@ private:
         float auxDecay = 0.0f;      // "FM" modulator envelope, "Pair" click envelope
         float clapBurstDecay = 0.0f;
         float clapTailDecay = 0.0f;
-        // The noise paths' levels, each with the voice rate's noise scale (one at the reference
-        // rate): white noise keeps its level per hertz.
-        float noiseLevel = 0.0f;    // Noise
-        float snapNoise = 0.6f;     // the snap's noise share
-        float breathLevel = 0.0f;   // the "Tube" breath heard directly, 0.15 Char
         float driveGain = 1.0f;
         float driveNorm = 1.0f;
         float metalStep[kMetalOscillators] = {};   // ratio of each "Metal" square to Tune
         float modStep = 1.0f;       // "FM" modulator ratio
         uint64_t silenceAfter = 0;  // samples before the silence check may end the voice
         int32_t silenceLimit = 0;
+        float noiseScale = 1.0f;    // noiseScaleAt the voice's rate, for the snap's noise
+        float breathLevel = 0.0f;   // the "Tube" breath heard directly: 0.15 Char, noise-scaled
     };
     // Envelopes the models keep as recurrences instead of per-sample exponentials.
     struct Extra {
@@ -155,7 +151,8 @@ private:
     template <int Model>
     void renderChunk(float* out, int frames);
     void rampAttack(float* att, int frames) const;
-    template <int Model>
+    // kBandLimited: above the noise reference rate, with noise or snap to limit.
+    template <int Model, bool kBandLimited>
     void synthesize(float* u, const float* att, int frames);
     void addBandLimited(float* u, const float* body, const float* noise, const float* snap, int frames);
     int stepFadeAndRelease(float* fade, float* release, int frames);
@@ -182,6 +179,7 @@ private:
 
     Rates rates;
     Extra extra;
+    int32_t cellFrames = 0;   // frames rendered into the voice's current 64-frame cell
     // Above the noise reference rate: the low-pass that keeps noise and snap in the band they
     // have there (set by prepare, cleared by start).
     Svf bandLimit[2];
