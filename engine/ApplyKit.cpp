@@ -68,6 +68,7 @@ void DrumEngine::applyKit(const DrumKit& newKit, const GrooveLookup& table) {
         }
     }
     copyKitRelaxed(kit, *copy);
+    snapRamps = true;   // a new kit starts at its own levels
     pendingFxState.store(-1, std::memory_order_relaxed);   // a host's switch was meant for the old kit
     if (id != groove.id) loadGroove(id);
     changeCounter.fetch_add(1, std::memory_order_acq_rel);

@@ -2,8 +2,13 @@
 #include "engine/DrumEngine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+
+#if defined(__SSE2__) || defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/DenormalGuard.h"
 #include "engine/Numeric.h"
@@ -12,6 +17,13 @@
 namespace {
 
 constexpr double kDefaultRate = 44100.0;
+
+// How long a block waits for the engine lock: an eighth of its own duration, within 100 us and
+// 1 ms. The editor holds the lock for copies and edits of a few microseconds, which a block waits
+// out; a longer hold (a kit load, a new rate) still costs that block.
+constexpr double kLockWaitShareOfBlock = 0.125;
+constexpr std::chrono::nanoseconds kShortestLockWait = std::chrono::microseconds(100);
+constexpr std::chrono::nanoseconds kLongestLockWait = std::chrono::microseconds(1000);
 
 double sanitizedRate(double rate) {
     if (!(rate >= 8000.0)) return rate > 0.0 ? 8000.0 : kDefaultRate;   // NaN, 0, negative
@@ -28,6 +40,24 @@ int gateSamplesFor(float lengthSteps, double stepsPerSample) {
     const double samples = std::trunc(lengthSteps / stepsPerSample);
     if (!(samples >= 1.0)) return 1;
     return samples < 2.0e9 ? static_cast<int>(samples) : 2000000000;
+}
+
+// Between two tries: eases the core and the cache line the holder works on.
+void pauseBriefly() {
+#if defined(__SSE2__) || defined(__x86_64__)
+    for (int i = 0; i < 16; ++i) _mm_pause();
+#endif
+}
+
+// Tries the lock again until the deadline, never blocking on it. One try after the deadline, as
+// the wait may have been the caller's own preemption rather than the holder's.
+bool lockWithin(std::unique_lock<std::mutex>& hold, std::chrono::nanoseconds wait) {
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    while (std::chrono::steady_clock::now() < deadline) {
+        pauseBriefly();
+        if (hold.try_lock()) return true;
+    }
+    return hold.try_lock();
 }
 
 void clearOutputs(float** outputs, int pairCount, int frames) {
@@ -48,27 +78,43 @@ bool DrumEngine::prepare(double rate) {
     FxRackPtr newRack = makeFxRack(safeRate);   // built whole before it replaces the old one
     std::lock_guard<std::mutex> hold(lock);
     sampleRate = static_cast<float>(safeRate);
+    lockWaitPerFrame.store(std::chrono::nanoseconds(static_cast<int64_t>(kLockWaitShareOfBlock * 1e9 / safeRate)),
+                           std::memory_order_relaxed);
     for (DrumVoice& voice : voices) voice.prepare(sampleRate);
     rack = std::move(newRack);
     delayBus.prepare(sampleRate);
     limiter.prepare(sampleRate);
+    rampFrames = gainRampFrames(sampleRate);
     reset();
     return rack != nullptr;
 }
 
 void DrumEngine::reset() {
     for (DrumVoice& voice : voices) voice.active = false;
+    restartVariation();
     for (PadStrip& strip : strips) strip.reset();
     if (rack) rack->reset();
     delayBus.reset();
     compressor.reset();
     glue.reset();
     tapeState[0] = tapeState[1] = 0.0f;
+    toneState[0] = toneState[1] = 0.0f;
     limiter.prepare(sampleRate);
     std::memset(auxRings, 0, sizeof(auxRings));
     reverbTail = 0;
     silentSamples = 0;
     idle = false;
+    mixCell = {};
+    cellPosition = 0;
+    snapRamps = true;
+    wasRunning = false;   // a playing groove starts again from its first step or the host's position
+}
+
+// Every hit's random variation, and the Cymbal's jitter, start their sequences again: from here
+// the same notes render the same samples. A running engine keeps varying from hit to hit.
+void DrumEngine::restartVariation() {
+    voiceStarts = 1;
+    for (DrumVoice& voice : voices) voice.cymbal.restartJitter();
 }
 
 void DrumEngine::queueHit(int pad, float velocity, bool held) {
@@ -169,7 +215,11 @@ void DrumEngine::processBlock(float** outputs, int pairCount, int frames) {
     clearOutputs(outputs, pairCount, frames);
     pairCount = std::min(pairCount, kMaxOutputPairs);   // pairs beyond the 17 stay silent
     std::unique_lock<std::mutex> hold(lock, std::try_to_lock);
-    if (!hold.owns_lock()) return;
+    if (!hold.owns_lock()) {
+        const auto wait = std::clamp(lockWaitPerFrame.load(std::memory_order_relaxed) * frames, kShortestLockWait,
+                                     kLongestLockWait);
+        if (!lockWithin(hold, wait)) return;
+    }
 
     applyPendingFxState();
     takeEvents();
@@ -211,7 +261,7 @@ void DrumEngine::processBlock(float** outputs, int pairCount, int frames) {
     int done = 0;
     int firedHere = 0;   // bounds the events fired at one frame, whatever their times hold
     while (done < frames) {
-        int n = std::min(frames - done, kMaxSubBlock);
+        int n = std::min(frames - done, kMaxSubBlock - cellPosition);
         if (running) {
             const GrooveEvent& event = groove.events[nextEvent];
             const double distance = (event.time + loopOffset - seqPosition) / stepsPerSample;
@@ -231,6 +281,11 @@ void DrumEngine::processBlock(float** outputs, int pairCount, int frames) {
         firedHere = 0;
         mixBlock(outputs, pairCount, done, n);
         done += n;
+        cellPosition += n;
+        if (cellPosition == kMaxSubBlock) {
+            if (mixCell.ran) endMixCell();   // idle all through, nothing moved
+            cellPosition = 0;
+        }
         if (running) {
             seqPosition += n * stepsPerSample;
             if (seqPosition >= loopSteps && loopOffset >= loopSteps) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -13,6 +14,7 @@
 #include "mixer/BusCompressor.h"
 #include "mixer/DelayBus.h"
 #include "mixer/FxRack.h"
+#include "mixer/GainRamp.h"
 #include "mixer/Limiter.h"
 #include "mixer/PadStrip.h"
 #include "synth/DrumVoice.h"
@@ -22,6 +24,9 @@ struct GrooveLookup;   // engine/ApplyKit.h
 constexpr int kVoiceCount = 32;
 constexpr int kEventRingSize = 64;
 constexpr int kMaxOutputPairs = 17;
+// Sub-blocks never cross a cell of this many frames of the engine's own time; what the mixer
+// decides about silence (a pad's countdown, the reverb's tail, going idle) it decides per cell,
+// so any split of a host's blocks renders the same.
 constexpr int kMaxSubBlock = 64;
 constexpr int kAuxRingLength = 512;
 
@@ -42,7 +47,9 @@ public:
     void queueHit(int pad, float velocity, bool held);
     void pushEvent(uint32_t word);
 
-    // Audio thread. outputs holds 2 * pairCount channel pointers of `frames` floats each.
+    // Audio thread. outputs holds 2 * pairCount channel pointers of `frames` floats each. Waits
+    // for the engine lock a bounded, short time (a fraction of the block), never blocking on it;
+    // when the lock stays busy the block is silent.
     void processBlock(float** outputs, int pairCount, int frames);
 
     // Any thread the host uses for parameter changes; takes no blocking lock.
@@ -128,7 +135,23 @@ private:
     void switchFxState(int n);
     void runReverbBus(float* left, float* right, int n, const float* sendLeft, const float* sendRight,
                       bool padWasActive, const float* master, float down, double bpm);
+    void restartVariation();
     void alignAuxPairs(float** outputs, int pairCount, int offset, int n);
+    void endMixCell();
+    // What the sub-blocks of the current cell heard, for endMixCell.
+    struct MixCell {
+        bool ran = false;           // some sub-block took the full path (not the idle one)
+        uint64_t pads = 0;          // bit p: pad p was mixed
+        uint64_t sounding = 0;      // bit p: a voice of pad p sounds on after the last sub-block
+        bool padActive = false;
+        bool reverbRan = false;
+        bool reverbHeard = false;   // the reverb bus had input or audible output
+        bool delayOn = false;       // as the cell's last sub-block read it
+        float peak = 0.0f;          // the main pair's largest sample
+    };
+    MixCell mixCell;
+    int32_t cellPosition = 0;       // frames of the current cell done
+    bool padMetersAtRest = false;   // idling has set every pad meter to 0 since a pad was last mixed
     // A pad's level gain and pan factors, kept while its Level and Pan stay the same.
     struct PadGains {
         float forLevel = -1000.0f, level = 0.0f;
@@ -136,9 +159,27 @@ private:
         void update(float levelDb, float pan);
     };
     PadGains padGains[kPadCount];
+    // Levels, pans and sends ramp to new values over a few milliseconds. They start at their
+    // values where nothing sounds through them yet: after a reset or a new kit, for a pad that
+    // was not mixed, for the master after idling.
+    struct PadRamps {
+        GainRamp left, right, reverb, delay;
+    };
+    struct MasterRamps {
+        GainRamp reverbLevel, makeUp, volume;
+        bool live = false;
+    };
+    PadRamps padRamps[kPadCount];
+    uint64_t rampedPads = 0;   // bit p: pad p was mixed in the last sub-block, through its ramps
+    MasterRamps masterRamps;
+    bool snapRamps = true;
+    int32_t rampFrames = 1;
 
     // Built-in kit row asked for by requestBuiltinKit; -1 when none.
     std::atomic<int32_t> pendingKitRequest{-1};
     // FX-state switch asked for by a host while the lock was busy; -1 when none.
     std::atomic<int32_t> pendingFxState{-1};
+    // The share of a frame's duration a block waits for the engine lock; set by prepare, which the
+    // constructor runs.
+    std::atomic<std::chrono::nanoseconds> lockWaitPerFrame{std::chrono::nanoseconds(0)};
 };

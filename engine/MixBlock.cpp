@@ -8,6 +8,7 @@
 #include "engine/DrumEngine.h"
 #include "engine/Numeric.h"
 #include "engine/ParamInfo.h"
+#include "mixer/GainRamp.h"
 #include "synth/FastMath.h"
 
 namespace {
@@ -101,13 +102,6 @@ float aggroMakeupDb(float aggro, int fx) {
     return t[i] + (t[i + 1] - t[i]) * (a - static_cast<float>(i));
 }
 
-void scale(float* left, float* right, int n, float gain) {
-    for (int i = 0; i < n; ++i) {
-        left[i] *= gain;
-        right[i] *= gain;
-    }
-}
-
 // Biased, normalised tanh saturation, low-passed at 19 kHz - 9 kHz * amount, blended by amount.
 struct TapeShape {
     float amount, a, k, b, tanhB, norm;
@@ -189,6 +183,55 @@ struct SendBuffers {
     }
 };
 
+// One factor for every frame: a gain at rest. A moving ramp gives its frames as an array.
+struct SteadyGain {
+    float value;
+    float operator[](int) const { return value; }
+};
+
+// The pad onto its pair and into the buses, left to right as (x * pan gain) * send. Gains come
+// by value, so that no store into the buffers can change a steady one.
+template <typename Gain>
+void mixPad(const float* x, int n, float* outL, float* outR, Gain gL, Gain gR, SendBuffers& sends, bool toReverb,
+            Gain reverb, bool toDelay, Gain delay) {
+    for (int i = 0; i < n; ++i) {
+        outL[i] += x[i] * gL[i];
+        outR[i] += x[i] * gR[i];
+    }
+    if (toReverb) {
+        for (int i = 0; i < n; ++i) {
+            sends.reverbLeft[i] += x[i] * gL[i] * reverb[i];
+            sends.reverbRight[i] += x[i] * gR[i] * reverb[i];
+        }
+    }
+    if (toDelay) {
+        for (int i = 0; i < n; ++i) {
+            sends.delayLeft[i] += x[i] * gL[i] * delay[i];
+            sends.delayRight[i] += x[i] * gR[i] * delay[i];
+        }
+    }
+}
+
+template <typename Gain>
+void scale(float* left, float* right, int n, Gain gain) {
+    for (int i = 0; i < n; ++i) {
+        left[i] *= gain[i];
+        right[i] *= gain[i];
+    }
+}
+
+// The ramp's gain over the frames: one factor at rest, else the ramp's own frames.
+template <typename Apply>
+void withGain(GainRamp& ramp, int n, Apply apply) {
+    if (!ramp.moving()) {
+        apply(SteadyGain{ramp.value});
+        return;
+    }
+    float frames[kMaxSubBlock];
+    ramp.run(frames, n);
+    apply(static_cast<const float*>(frames));
+}
+
 // The active voices, gathered once per call instead of a scan of every voice for every pad.
 struct SoundingVoices {
     DrumVoice* voice[kVoiceCount];
@@ -208,17 +251,25 @@ void DrumEngine::mixBlock(float** outputs, int pairCount, int offset, int frames
         masterPeaks[0].store(0.0f, std::memory_order_relaxed);
         masterPeaks[1].store(0.0f, std::memory_order_relaxed);
         limiterMeter.store(1.0f, std::memory_order_relaxed);
-        for (std::atomic<float>& meter : padMeters) {
-            if (meter.load(std::memory_order_relaxed) != 0.0f) meter.store(0.0f, std::memory_order_relaxed);
+        if (!padMetersAtRest) {
+            for (std::atomic<float>& meter : padMeters) {
+                if (meter.load(std::memory_order_relaxed) != 0.0f) meter.store(0.0f, std::memory_order_relaxed);
+            }
+            padMetersAtRest = true;
         }
+        masterRamps.live = false;
+        rampedPads = 0;
         return;
     }
 
     const MixSettings s = readSettings(kit, tempo);
     const float* master = s.master;
+    const bool jumpMaster = snapRamps || !masterRamps.live;   // after a reset, a new kit or idling
+    masterRamps.live = true;
     SendBuffers sends;
     sends.clear(n);
     bool padWasActive = false;
+    uint64_t mixedPads = 0;
     // Rendering a voice changes no other voice, so the list taken here is the one each pad would see.
     SoundingVoices active;
     for (DrumVoice& voice : voices) {
@@ -227,16 +278,13 @@ void DrumEngine::mixBlock(float** outputs, int pairCount, int offset, int frames
         active.pad[active.count++] = voice.pad;
     }
 
-    // The pad's values, and its voices summed into its buffer; the countdown follows them.
+    // The pad's values, and its voices summed into its buffer.
     auto renderPad = [&](int p, float* x, float* values) {
-        PadStrip& strip = strips[p];
         readClamped(kit.pads[p].values, padParams, PadRow::Count, values);
         std::fill(x, x + n, 0.0f);
-        bool sounding = false;
         for (int v = 0; v < active.count; ++v) {
-            if (active.pad[v] == p) sounding = active.voice[v]->render(x, n) || sounding;
+            if (active.pad[v] == p) active.voice[v]->render(x, n);
         }
-        strip.activeSamples = sounding ? static_cast<int32_t>(sr * 0.3f) : strip.activeSamples - n;
         dropInsaneSamples(x, n);
     };
     // The rest of the strip, level, solo and pan onto the pad's pair, its sends and its meter.
@@ -255,31 +303,33 @@ void DrumEngine::mixBlock(float** outputs, int pairCount, int offset, int frames
         const float gL = cached.cosPan * g * 1.41421f;
         const float gR = cached.sinPan * g * 1.41421f;
 
+        const float reverbSend = std::min(values[PadRow::Reverb] + (s.fx != 0 ? 0.4f * s.down : 0.0f), 1.0f);
+        const float delaySend = values[PadRow::Delay];
+        PadRamps& ramps = padRamps[p];
+        const bool jump = snapRamps || ((rampedPads >> p) & 1u) == 0;   // nothing of the pad sounded through them
+        ramps.left.follow(gL, rampFrames, jump);
+        ramps.right.follow(gR, rampFrames, jump);
+        ramps.reverb.follow(std::max(reverbSend, 0.0f), rampFrames, jump);
+        ramps.delay.follow(std::max(delaySend, 0.0f), rampFrames, jump);
+
         int q = truncClamp(values[PadRow::Output], 0, kMaxOutputPairs - 1);
         if (q >= pairCount) q = 0;
         float* outL = outputs[2 * q] + offset;
         float* outR = outputs[2 * q + 1] + offset;
-        for (int i = 0; i < n; ++i) {
-            outL[i] += x[i] * gL;
-            outR[i] += x[i] * gR;
+        const bool toReverb = ramps.reverb.audible();
+        const bool toDelay = ramps.delay.audible();
+        if (!ramps.left.moving() && !ramps.right.moving() && !ramps.reverb.moving() && !ramps.delay.moving()) {
+            mixPad(x, n, outL, outR, SteadyGain{ramps.left.value}, SteadyGain{ramps.right.value}, sends, toReverb,
+                   SteadyGain{ramps.reverb.value}, toDelay, SteadyGain{ramps.delay.value});
+        } else {
+            float left[kMaxSubBlock], right[kMaxSubBlock], reverb[kMaxSubBlock], delay[kMaxSubBlock];
+            ramps.left.run(left, n);
+            ramps.right.run(right, n);
+            ramps.reverb.run(reverb, n);
+            ramps.delay.run(delay, n);
+            mixPad<const float*>(x, n, outL, outR, left, right, sends, toReverb, reverb, toDelay, delay);
         }
-        const float peak = largestMagnitude(x, n, g);
-
-        const float reverbSend = std::min(values[PadRow::Reverb] + (s.fx != 0 ? 0.4f * s.down : 0.0f), 1.0f);
-        if (reverbSend > 0.0f) {
-            for (int i = 0; i < n; ++i) {
-                sends.reverbLeft[i] += x[i] * gL * reverbSend;
-                sends.reverbRight[i] += x[i] * gR * reverbSend;
-            }
-        }
-        const float delaySend = values[PadRow::Delay];
-        if (delaySend > 0.0f) {
-            for (int i = 0; i < n; ++i) {
-                sends.delayLeft[i] += x[i] * gL * delaySend;
-                sends.delayRight[i] += x[i] * gR * delaySend;
-            }
-        }
-        decayMeter(padMeters[p], peak);
+        decayMeter(padMeters[p], largestMagnitude(x, n, g));
     };
 
     // Active pads in groups of up to four, in pad order: each pad's DC blocker is a serial
@@ -303,18 +353,36 @@ void DrumEngine::mixBlock(float** outputs, int pairCount, int offset, int frames
     for (int p = 0; p < kPadCount; ++p) {
         if (strips[p].activeSamples <= 0) continue;
         padWasActive = true;
+        mixedPads |= uint64_t{1} << p;
         renderPad(p, groupBuffer[grouped], groupValues[grouped]);
         group[grouped++] = p;
         if (grouped == kGroup) finishGroup();
     }
     if (grouped > 0) finishGroup();
+    padMetersAtRest = padMetersAtRest && mixedPads == 0;
+    rampedPads = mixedPads;
+    mixCell.pads |= mixedPads;
+    uint64_t sounding = 0;
+    for (int v = 0; v < active.count; ++v) {
+        const int pad = active.pad[v];
+        if (active.voice[v]->active && static_cast<unsigned>(pad) < static_cast<unsigned>(kPadCount)) {
+            sounding |= uint64_t{1} << pad;
+        }
+    }
+    mixCell.sounding = sounding;
 
     float* left = outputs[0] + offset;
     float* right = outputs[1] + offset;
+    masterRamps.reverbLevel.follow(master[MasterRow::ReverbLevel], rampFrames, jumpMaster);
     runReverbBus(left, right, n, sends.reverbLeft, sends.reverbRight, padWasActive, master, s.down, s.tempo);
 
-    const bool delayOn = master[MasterRow::DelayLevel] > 0.0f;
-    if (delayOn) delayBus.process(sends.delayLeft, sends.delayRight, left, right, n, master, s.tempo);
+    if (jumpMaster) delayBus.restLevel();
+    const bool delayOn = master[MasterRow::DelayLevel] > 0.0f || delayBus.returnAudible();
+    if (delayOn) {
+        delayBus.process(sends.delayLeft, sends.delayRight, left, right, n, master, s.tempo);
+    } else {
+        delayBus.restLevel();
+    }
 
     const float compAmount = std::min((1.0f - 0.8f * s.down) * master[MasterRow::Compressor] + 0.7f * s.up, 1.0f);
     compressor.process(left, right, n, compAmount, 4.0f, master[MasterRow::CompPunch] * 0.025f + 0.0005f, 0.12f,
@@ -334,9 +402,13 @@ void DrumEngine::mixBlock(float** outputs, int pairCount, int offset, int frames
         toneStage(right, n, s.down, toneState[1], sr);
     }
     const float makeUpDb = aggroMakeupDb(s.aggro, s.fx);
-    if (makeUpDb != 0.0f) scale(left, right, n, dbToGain(makeUpDb));
+    masterRamps.makeUp.follow(makeUpDb != 0.0f ? dbToGain(makeUpDb) : 1.0f, rampFrames, jumpMaster);
+    if (masterRamps.makeUp.moving() || masterRamps.makeUp.value != 1.0f) {
+        withGain(masterRamps.makeUp, n, [&](auto gain) { scale(left, right, n, gain); });
+    }
     const float volume = master[MasterRow::Volume];
-    scale(left, right, n, volume <= kMuteDb ? 0.0f : dbToGain(volume + s.fxGainDb));
+    masterRamps.volume.follow(volume <= kMuteDb ? 0.0f : dbToGain(volume + s.fxGainDb), rampFrames, jumpMaster);
+    withGain(masterRamps.volume, n, [&](auto gain) { scale(left, right, n, gain); });
 
     limiter.process(left, right, n, master[MasterRow::Limiter] > 0.5f);
     limiterMeter.store(limiter.minGain, std::memory_order_relaxed);
@@ -349,12 +421,34 @@ void DrumEngine::mixBlock(float** outputs, int pairCount, int offset, int frames
     decayMeter(masterPeaks[0], peakLeft);
     decayMeter(masterPeaks[1], peakRight);
 
+    snapRamps = false;
+    mixCell.ran = true;
+    mixCell.padActive = mixCell.padActive || padWasActive;
+    mixCell.delayOn = delayOn;
+    mixCell.peak = std::max({mixCell.peak, peakLeft, peakRight});
+}
+
+// The silence decisions of a whole cell: each pad's countdown, the reverb's tail, going idle.
+void DrumEngine::endMixCell() {
+    const MixCell cell = mixCell;
+    mixCell = {};
+    const float sr = sampleRate;
+
+    for (uint64_t pads = cell.pads; pads != 0; pads &= pads - 1) {
+        const int p = std::countr_zero(pads);
+        PadStrip& strip = strips[p];
+        strip.activeSamples = ((cell.sounding >> p) & 1u) != 0 ? static_cast<int32_t>(sr * 0.3f)
+                                                                : strip.activeSamples - kMaxSubBlock;
+    }
+
+    if (cell.reverbRan) reverbTail = cell.reverbHeard ? 0 : reverbTail + kMaxSubBlock;
+
     // A repeat still on its way keeps the engine awake, however long the gap before it.
-    const bool delayPending = delayOn && delayBus.holdsTail();
-    if (padWasActive || std::max(peakLeft, peakRight) > kSilence || delayPending) {
+    const bool delayPending = cell.delayOn && delayBus.holdsTail();
+    if (cell.padActive || cell.peak > kSilence || delayPending) {
         silentSamples = 0;
     } else {
-        silentSamples += n;
+        silentSamples += kMaxSubBlock;
     }
     const bool wasIdle = idle;
     idle = silentSamples > static_cast<int32_t>(sr * 0.5f);
@@ -364,15 +458,22 @@ void DrumEngine::mixBlock(float** outputs, int pairCount, int offset, int frames
 
 void DrumEngine::runReverbBus(float* left, float* right, int n, const float* sendLeft, const float* sendRight,
                               bool padWasActive, const float* master, float down, double bpm) {
-    const float level = master[MasterRow::ReverbLevel];
-    if (!(level > 0.0f) || !rack) return;
+    GainRamp& level = masterRamps.reverbLevel;
+    // Nothing of the bus is heard while it does not run: its level may jump there.
+    if (!level.audible() || !rack) {
+        level.snap(level.target);
+        return;
+    }
     bool inputPresent = false;
     if (padWasActive) {
         for (int i = 0; i < n && !inputPresent; ++i) {
             inputPresent = std::fabs(sendLeft[i]) + std::fabs(sendRight[i]) > kReverbInputFloor;
         }
     }
-    if (!inputPresent && reverbTail >= static_cast<int32_t>(sampleRate * 0.25f)) return;
+    if (!inputPresent && reverbTail >= static_cast<int32_t>(sampleRate * 0.25f)) {
+        level.snap(level.target);
+        return;
+    }
 
     float workLeft[kMaxSubBlock];
     float workRight[kMaxSubBlock];
@@ -394,12 +495,15 @@ void DrumEngine::runReverbBus(float* left, float* right, int n, const float* sen
 
     float out = 0.0f;
     for (int i = 0; i < n; ++i) out = std::max(out, std::fabs(workLeft[i]) + std::fabs(workRight[i]));
-    reverbTail = inputPresent || out > kSilence ? 0 : reverbTail + n;
+    mixCell.reverbRan = true;
+    mixCell.reverbHeard = mixCell.reverbHeard || inputPresent || out > kSilence;
     // Taking away 0.65 of the dry send leaves 0.78 of the reverb once the rack's amount is 1.
-    for (int i = 0; i < n; ++i) {
-        left[i] += (workLeft[i] - 0.65f * sendLeft[i]) * level;
-        right[i] += (workRight[i] - 0.65f * sendRight[i]) * level;
-    }
+    withGain(level, n, [&](auto gain) {
+        for (int i = 0; i < n; ++i) {
+            left[i] += (workLeft[i] - 0.65f * sendLeft[i]) * gain[i];
+            right[i] += (workRight[i] - 0.65f * sendRight[i]) * gain[i];
+        }
+    });
 }
 
 // Delays every aux channel by look-ahead - 1 samples, the delay the limiter puts on the main pair.

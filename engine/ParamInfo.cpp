@@ -123,11 +123,6 @@ float ParamInfo::toNormalized(float v) const {
     return (v - min) / (max - min);
 }
 
-float ParamInfo::clampPlain(float v) const {
-    if (!(v >= min)) return min;   // also NaN
-    return v > max ? max : v;
-}
-
 namespace {
 
 // Locale-free fixed-point text: "%.Nf" with an optional forced sign.

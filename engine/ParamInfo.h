@@ -16,7 +16,11 @@ struct ParamInfo {
 
     float toPlain(float normalized) const;
     float toNormalized(float plain) const;
-    float clampPlain(float plain) const;   // NaN gives min
+    // NaN gives min. Inline: the mixer clamps every value it reads, every sub-block.
+    float clampPlain(float plain) const {
+        if (!(plain >= min)) return min;
+        return plain > max ? max : plain;
+    }
     int formatValue(float plain, char* buffer, std::size_t size) const;
     bool parseValue(const char* text, float* out) const;
 };

@@ -135,6 +135,7 @@ bool DrumEngine::loadState(const uint8_t* bytes, std::size_t size) {
     {
         std::lock_guard<std::mutex> hold(lock);
         copyKitRelaxed(kit, *read);
+        snapRamps = true;   // the loaded kit starts at its own levels
         pendingFxState.store(-1, std::memory_order_relaxed);   // meant for the kit just replaced
         flair = flairRead;
         speed = controls.speed;
@@ -143,6 +144,7 @@ bool DrumEngine::loadState(const uint8_t* bytes, std::size_t size) {
         loadGroove(grooveChoice.id);
         followHost.store(grooveChoice.follow != 0, std::memory_order_relaxed);
         playing.store(false, std::memory_order_relaxed);
+        restartVariation();
     }
     changeCounter.fetch_add(1, std::memory_order_acq_rel);
     return true;

@@ -41,6 +41,8 @@ bool DelayBus::prepare(float rate) {
     lowpass[0] = lowpass[1] = highpass[0] = highpass[1] = 0.0f;
     writeCount = validFrom = 0;
     lastLoudWrite = -1;
+    levelLive = false;
+    rampFrames = gainRampFrames(rate);
     return ok;
 }
 
@@ -51,6 +53,7 @@ void DelayBus::reset() {
     }
     lowpass[0] = lowpass[1] = highpass[0] = highpass[1] = 0.0f;
     lastLoudWrite = -1;
+    levelLive = false;
 }
 
 bool DelayBus::holdsTail() const {
@@ -73,7 +76,8 @@ struct DelayBus::Repeats {
     float lowpassStep;   // 1 - c
     float highpassStep;
     float feedback;
-    float level;
+    float level;            // at rest...
+    const float* levels;    // ...or, while the level ramps, one per frame of the chunk
     bool pingPong;
     float delay;
     float lpL, lpR, hpL, hpR;
@@ -114,13 +118,16 @@ void DelayBus::process(const float* inLeft, const float* inRight, float* outLeft
 
     const float tone = masterParams[MasterRow::DelayTone].clampPlain(loadRelaxed(master[MasterRow::DelayTone]));
     const float fb = masterParams[MasterRow::DelayFeedback].clampPlain(loadRelaxed(master[MasterRow::DelayFeedback]));
-    const float level = masterParams[MasterRow::DelayLevel].clampPlain(loadRelaxed(master[MasterRow::DelayLevel]));
+    level.follow(masterParams[MasterRow::DelayLevel].clampPlain(loadRelaxed(master[MasterRow::DelayLevel])),
+                 rampFrames, !levelLive);
+    levelLive = true;
     const float c = static_cast<float>(std::exp(-kTwoPi * 900.0 * std::exp2(4.0 * tone) / sampleRate));
     Repeats r{};
     r.lowpassStep = 1.0f - c;
     r.highpassStep = static_cast<float>(kTwoPi * 150.0 / sampleRate);
     r.feedback = fb;
-    r.level = level;
+    r.level = level.value;
+    r.levels = nullptr;
     r.pingPong = loadRelaxed(master[MasterRow::DelayPingPong]) > 0.5f;
     r.delay = currentDelay;
     r.lpL = lowpass[0];
@@ -128,13 +135,17 @@ void DelayBus::process(const float* inLeft, const float* inRight, float* outLeft
     r.hpL = highpass[0];
     r.hpR = highpass[1];
 
+    float levels[kChunk];
     for (int done = 0; done < frames; done += kChunk) {
         const int n = std::min(frames - done, kChunk);
+        r.levels = level.moving() ? levels : nullptr;
+        if (r.levels != nullptr) level.run(levels, n);
         if (readsOnlyOlderWrites(n, r.delay, target)) {
             processFar(inLeft + done, inRight + done, outLeft + done, outRight + done, n, target, r);
         } else {
             processNear(inLeft + done, inRight + done, outLeft + done, outRight + done, n, target, r);
         }
+        r.level = level.value;
     }
     currentDelay = r.delay;
     lowpass[0] = r.lpL;
@@ -245,6 +256,13 @@ void DelayBus::processFar(const float* inLeft, const float* inRight, float* outL
     writeCount += frames;
     writeIndex = w;
 
+    if (r.levels != nullptr) {
+        for (int i = 0; i < frames; ++i) {
+            outLeft[i] += eL[i] * r.levels[i];
+            outRight[i] += eR[i] * r.levels[i];
+        }
+        return;
+    }
     for (int i = 0; i < frames; ++i) {
         outLeft[i] += eL[i] * r.level;
         outRight[i] += eR[i] * r.level;
@@ -284,8 +302,9 @@ void DelayBus::processNear(const float* inLeft, const float* inRight, float* out
         ++writeCount;
         if (++writeIndex >= len) writeIndex = 0;
 
-        outLeft[i] += eL * r.level;
-        outRight[i] += eR * r.level;
+        const float gain = r.levels != nullptr ? r.levels[i] : r.level;
+        outLeft[i] += eL * gain;
+        outRight[i] += eR * gain;
     }
     r.delay = delay;
 }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "mixer/GainRamp.h"
+
 class DelayBus {
 public:
     // Sizes both lines for 4.2 s at the rate. Allocation failure keeps the old lines (or none) and
@@ -11,9 +13,14 @@ public:
     bool prepare(float rate);
     // Zero-fills the lines and the filter states; write position and current delay stay.
     void reset();
-    // Adds the return into the outputs. master points at the 16 master values.
+    // Adds the return into the outputs. master points at the 16 master values. The return's
+    // level ramps to a new Delay level; it starts at it after prepare, reset or restLevel.
     void process(const float* inLeft, const float* inRight, float* outLeft, float* outRight, int frames,
                  const float* master, double tempo);
+    // The bus is not run, so nothing of it is heard: its next run starts at its level.
+    void restLevel() { levelLive = false; }
+    // The return is still on its way to a level of 0.
+    bool returnAudible() const { return levelLive && level.audible(); }
     // Treats everything written so far as silence, without touching the memory: the engine calls
     // it when it goes idle, so no old repeat comes back after the next hit.
     void forget() { validFrom = writeCount; }
@@ -45,4 +52,7 @@ private:
     int64_t writeCount = 0;       // samples written since prepare
     int64_t validFrom = 0;        // samples written before this count read as silence
     int64_t lastLoudWrite = -1;   // writeCount of the last write above the audibility floor
+    GainRamp level;
+    bool levelLive = false;
+    int32_t rampFrames = 1;
 };

@@ -13,7 +13,7 @@ using rack::inRange;
 
 namespace {
 
-constexpr int kChunkFrames = BandDynamics::kMaxFrames;
+static_assert(FxRack::kCellFrames <= BandDynamics::kMaxFrames, "a piece of a cell is one dynamics call");
 constexpr uint32_t kOrderMask = 0x0FFFFFFFu;
 
 float limitHz(float hz) { return inRange(hz, 10.0f, 24000.0f); }
@@ -100,7 +100,11 @@ void FxRack::prepare(double rate) {
     reset();
 }
 
+// As freshly prepared: the amounts rise from 0 again and the cells start with the next sample.
 void FxRack::reset() {
+    std::fill(amounts, amounts + kRackSlots, 0.0f);
+    fade = 1.0f;
+    cell = {};
     dynamics.reset();
     eq.reset();
     shaper.reset();
@@ -120,14 +124,18 @@ void FxRack::process(float* left, float* right, int frames, FxRackParams& params
     if (left == nullptr || right == nullptr || frames <= 0) return;
     DenormalGuard denormals;
     const FxRackParams p = limitedRackParams(params);
-    for (int done = 0; done < frames; done += kChunkFrames) {
-        const int n = std::min(kChunkFrames, frames - done);
-        processChunk(left + done, right + done, n, p, tempo);
+    for (int done = 0; done < frames;) {
+        if (cell.position == 0) beginCell(p);
+        const int n = std::min(kCellFrames - cell.position, frames - done);
+        processPiece(left + done, right + done, n, p, tempo);
+        done += n;
+        cell.position += n;
+        if (cell.position == kCellFrames) endCell();
     }
 }
 
-void FxRack::smoothAmounts(int frames, const FxRackParams& p) {
-    const float d = 1.0f - std::exp(-static_cast<float>(frames) / (sampleRate * 0.01f));
+void FxRack::smoothAmounts(const FxRackParams& p) {
+    const float d = 1.0f - std::exp(-static_cast<float>(kCellFrames) / (sampleRate * 0.01f));
     const float targets[kRackSlots] = {p.shapeAmount, p.phaserAmount, p.chorusAmount, p.echoAmount,
                                        p.reverbAmount, p.dynAmount, RackEq::engaged(p) ? 1.0f : 0.0f};
     for (int id = 0; id < kRackSlots; ++id) {
@@ -138,24 +146,43 @@ void FxRack::smoothAmounts(int frames, const FxRackParams& p) {
     if (amounts[RackStage::Eq] > 0.9999f) amounts[RackStage::Eq] = 1.0f;
 }
 
-void FxRack::processChunk(float* left, float* right, int n, const FxRackParams& p, double tempo) {
-    smoothAmounts(n, p);
-    const bool active = std::any_of(amounts, amounts + kRackSlots, [](float a) { return a > 0.0f; });
-    if (active || dynamics.busy()) scrubInput(left, right, n);
-
+void FxRack::adoptWantedOrder() {
     const uint32_t wanted = order & kOrderMask;
-    if (wanted != currentOrder() && !active) {
-        fade = 1.0f;
-        for (int slot = 0; slot < kRackSlots; ++slot) current[slot] = (wanted >> (4 * slot)) & 0xFu;
-    }
-    const bool differs = wanted != currentOrder();
+    for (int slot = 0; slot < kRackSlots; ++slot) current[slot] = (wanted >> (4 * slot)) & 0xFu;
+}
 
+void FxRack::beginCell(const FxRackParams& p) {
+    smoothAmounts(p);
+    cell.active = std::any_of(amounts, amounts + kRackSlots, [](float a) { return a > 0.0f; });
+    const uint32_t wanted = order & kOrderMask;
+    if (wanted != currentOrder() && !cell.active) {
+        fade = 1.0f;
+        adoptWantedOrder();
+    }
+    cell.orderDiffers = wanted != currentOrder();
+    // The fade out before a reorder, or back in after it, over 5 ms; snapped at the ends so that
+    // the steps land exactly on 0 and 1 and the switch comes after 5 ms, not a cell later.
+    cell.fading = cell.orderDiffers || fade < 1.0f;
+    cell.fadeFrom = cell.fadeTo = fade;
+    if (!cell.fading) return;
+    const float step = static_cast<float>(kCellFrames) / (sampleRate * 0.005f);
+    float next = std::clamp(fade + (cell.orderDiffers ? -step : step), 0.0f, 1.0f);
+    if (next < 1e-6f) next = 0.0f;
+    if (next > 1.0f - 1e-6f) next = 1.0f;
+    cell.fadeTo = next;
+}
+
+void FxRack::processPiece(float* left, float* right, int n, const FxRackParams& p, double tempo) {
+    if (cell.active || dynamics.busy()) scrubInput(left, right, n);
     for (int slot = 0; slot < kRackSlots; ++slot)
         runStage(current[slot] > 6 ? static_cast<int>(RackStage::Reverb) : current[slot], left, right, n, p, tempo);
+    if (cell.fading) applyReorderFade(left, right, n);
+}
 
-    applyReorderFade(left, right, n, differs);
-    if (differs && fade <= 0.0f)
-        for (int slot = 0; slot < kRackSlots; ++slot) current[slot] = (wanted >> (4 * slot)) & 0xFu;
+void FxRack::endCell() {
+    fade = cell.fadeTo;
+    if (cell.orderDiffers && fade <= 0.0f) adoptWantedOrder();
+    cell.position = 0;
 }
 
 void FxRack::runStage(int id, float* left, float* right, int n, const FxRackParams& p,
@@ -202,26 +229,15 @@ void FxRack::runStage(int id, float* left, float* right, int n, const FxRackPara
     }
 }
 
-void FxRack::applyReorderFade(float* left, float* right, int n, bool orderDiffers) {
-    float step;
-    if (orderDiffers)
-        step = -static_cast<float>(n) / (sampleRate * 0.005f);
-    else if (fade < 1.0f)
-        step = static_cast<float>(n) / (sampleRate * 0.005f);
-    else
-        return;
-    // Snapped at the ends so that float steps land exactly on 0 and 1: the switch then comes
-    // after 5 ms and not a block later.
-    float next = std::clamp(fade + step, 0.0f, 1.0f);
-    if (next < 1e-6f) next = 0.0f;
-    if (next > 1.0f - 1e-6f) next = 1.0f;
-    const float slope = (next - fade) / static_cast<float>(n);
+// The fade of the cell at the piece's frames, the gain after frame i of the cell reached at
+// i + 1 of its kCellFrames steps.
+void FxRack::applyReorderFade(float* left, float* right, int n) {
+    const float slope = (cell.fadeTo - cell.fadeFrom) / static_cast<float>(kCellFrames);
     for (int i = 0; i < n; ++i) {
-        const float g = fade + slope * static_cast<float>(i + 1);
+        const float g = cell.fadeFrom + slope * static_cast<float>(cell.position + i + 1);
         left[i] *= g;
         right[i] *= g;
     }
-    fade = next;
 }
 
 void deleteFxRack(FxRack* rack) noexcept { delete rack; }

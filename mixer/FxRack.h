@@ -26,9 +26,13 @@ class FxRack {
 public:
     // Sizes every line for the rate and resets; throws std::bad_alloc when memory runs out.
     void prepare(double rate);
+    // Back to the state prepare leaves: silent lines, amounts at 0, a new cell.
     void reset();
-    // In place; tempo in beats per minute (the tempo delay's only).
+    // In place; tempo in beats per minute (the tempo delay's only). The amounts and the reorder
+    // fade move once per cell of kCellFrames of the rack's own time, so any split of a signal into
+    // calls gives the same samples.
     void process(float* left, float* right, int frames, FxRackParams& params, double tempo);
+    static constexpr int kCellFrames = 64;
 
     uint32_t order = kDefaultRackOrder;   // wanted order
 
@@ -37,11 +41,23 @@ public:
     uint32_t currentOrder() const;
 
 private:
-    void processChunk(float* left, float* right, int frames, const FxRackParams& p, double tempo);
-    void smoothAmounts(int frames, const FxRackParams& p);
+    // What a cell decides at its start and every piece of it uses.
+    struct Cell {
+        int position = 0;       // frames of the current cell done
+        bool active = false;    // some stage mixes in
+        bool orderDiffers = false;
+        bool fading = false;
+        float fadeFrom = 1.0f;  // the reorder fade over the cell, linear from here...
+        float fadeTo = 1.0f;    // ...to here
+    };
+    void beginCell(const FxRackParams& p);
+    void processPiece(float* left, float* right, int frames, const FxRackParams& p, double tempo);
+    void endCell();
+    void smoothAmounts(const FxRackParams& p);
     void runStage(int id, float* left, float* right, int frames, const FxRackParams& p,
                   double tempo);
-    void applyReorderFade(float* left, float* right, int frames, bool orderDiffers);
+    void applyReorderFade(float* left, float* right, int frames);
+    void adoptWantedOrder();
 
     BandDynamics dynamics;
     RackEq eq;
@@ -49,6 +65,7 @@ private:
     float amounts[kRackSlots] = {};
     uint8_t current[kRackSlots] = {0, 1, 2, 3, 4, 6, 5};
     float fade = 1.0f;
+    Cell cell;
     Waveshaper shaper;
     Phaser phaser;
     ModDelay modDelay;

@@ -102,7 +102,12 @@ public:
         return output[readIndex++];
     }
 
-    uint32_t lcg = 12345;   // phase-jitter generator; runs on from note to note
+    // Back to the jitter generator's first value: an engine's reset or state load, after which the
+    // same notes must render the same samples.
+    void restartJitter() { lcg = kFirstJitterState; }
+
+    static constexpr uint32_t kFirstJitterState = 12345;
+    uint32_t lcg = kFirstJitterState;   // phase-jitter generator; runs on from note to note
     float sampleRate = 44100.0f;
     float shimmerDepth = 0.0f;
     float lfoPhase[kLfoCount] = {};

@@ -22,6 +22,8 @@ constexpr float kNoiseFloor = 0.00001f;
 constexpr float kSnapFloor = 0.0001f;
 constexpr double kSnapPulseSeconds = 0.00035;
 constexpr int kPitchUpdateInterval = 16;
+// 1/Q of the two sections of a fourth-order Butterworth low-pass: 2 cos(pi/8), 2 cos(3 pi/8).
+constexpr float kButterworthDamping[2] = {1.8477591f, 0.76536686f};
 
 float clamp01(float x) { return std::clamp(x, 0.0f, 1.0f); }
 
@@ -58,6 +60,8 @@ void DrumVoice::prepare(float rate) {
         std::fill(stringLine, stringLine + kStringLineLength, 0.0f);
     }
     cymbal.prepare(rate);
+    bandLimited = rate > kNoiseReferenceRate;
+    for (int k = 0; k < 2; ++k) bandLimit[k].setCutoff(0.5f * kNoiseReferenceRate, kButterworthDamping[k], rate);
     active = false;
 }
 
@@ -76,6 +80,7 @@ void DrumVoice::start(const float layerValues[LayerRow::Count], float velocity, 
     fadeStep = 0.0f;
     silentSamples = 0;
     peak = 0.0f;
+    cellFrames = 0;
     lastPeak = 1.0f;
     releaseGain = 1.0f;
     releaseFactor = 1.0f;
@@ -97,6 +102,9 @@ void DrumVoice::start(const float layerValues[LayerRow::Count], float velocity, 
     values[LayerRow::Tone] = clamp01(values[LayerRow::Tone] + drawRandom(rng) * vary * 0.05f);
     amp = std::pow(std::max(0.02f, velocity), 1.6f * values[LayerRow::VelLevel]) * values[LayerRow::Level] *
           std::exp2(drawRandom(rng) * vary * 0.2f);
+    // White noise keeps its level per hertz at every rate (a factor of exactly 1 at the rate the
+    // kits were voiced at).
+    values[LayerRow::Noise] *= noiseScaleAt(sampleRate);
 
     // Velocity colour: softer hits are darker and bend less.
     const float t = (1.0f - clamp01(velocity)) * values[LayerRow::VelTone];
@@ -111,6 +119,7 @@ void DrumVoice::start(const float layerValues[LayerRow::Count], float velocity, 
     modeCount = 0;
     noiseFilter.reset();
     snapFilter.reset();
+    for (Svf& section : bandLimit) section.reset();
     bodyFilterA.reset();
     bodyFilterB.reset();
 
@@ -165,6 +174,8 @@ void DrumVoice::computeRates() {
     rates.snapDecay = std::exp(-dt / (0.0012f * (1.0f - brightness) + 0.0003f));
     if (model == VoiceModel::FM) rates.auxDecay = std::exp(-dt / std::max(0.004f, 0.3f * decay));
     if (model == VoiceModel::Pair) rates.auxDecay = std::exp(-6.9f * dt / std::max(0.003f, 0.15f * decay));
+    rates.noiseScale = noiseScaleAt(sr);
+    rates.breathLevel = 0.15f * values[LayerRow::Char] * rates.noiseScale;
     rates.clapBurstDecay = std::exp(-1000.0f * dt / 2.2f);
     rates.clapTailDecay = std::exp(-6.9f * dt / std::max(0.01f, noiseDecaySeconds));
     const float drive = values[LayerRow::Drive];
@@ -251,7 +262,8 @@ inline float DrumVoice::noise(Run& run, double t, float att) {
 
 inline float DrumVoice::snap(Run& run, double t) {
     const float pulse = t < kSnapPulseSeconds ? 1.0f : -0.4f;
-    const float x = 0.6f * drawRandom(run.rng) + 0.8f * pulse;
+    // The pulse is defined in time and keeps its level at every rate; only the noise is scaled.
+    const float x = 0.6f * (drawRandom(run.rng) * rates.noiseScale) + 0.8f * pulse;
     const SvfOutput o = run.snapFilter.tick(x);
     const float s = run.snapFilter.k * o.bp * run.snapEnv * values[LayerRow::Snap] * 0.6f;
     run.snapEnv *= rates.snapDecay;
@@ -288,33 +300,44 @@ inline float DrumVoice::body(Run& run, float att, bool firstSample) {
 bool DrumVoice::render(float* out, int frames) {
     if (!active) return false;
     if (out == nullptr || frames <= 0) return true;
-    if (gateSamples > 0) {
-        gateSamples -= frames;
-        if (gateSamples <= 0) startRelease();
+    // What follows the voice's own time only, not the call sizes: a gate ends on its own sample,
+    // and a cell end that may end the voice closes a piece, so nothing is rendered past it.
+    for (int done = 0; done < frames && active;) {
+        int n = frames - done;
+        if (gateSamples > 0) n = std::min(n, gateSamples);
+        if (mayEndAtCellEnd()) n = std::min(n, kCellFrames - cellFrames);
+        renderModel(out + done, n);
+        done += n;
+        if (gateSamples > 0) {
+            gateSamples -= n;
+            if (gateSamples == 0) startRelease();
+        }
     }
-    // One loop per model, so the body is chosen once per call instead of once per sample.
+    return active;
+}
+
+// One loop per model, so the body is chosen once per piece instead of once per sample.
+void DrumVoice::renderModel(float* out, int frames) {
     switch (model) {
-        case VoiceModel::Analog: return renderFrames<VoiceModel::Analog>(out, frames);
-        case VoiceModel::FM: return renderFrames<VoiceModel::FM>(out, frames);
-        case VoiceModel::Metal: return renderFrames<VoiceModel::Metal>(out, frames);
-        case VoiceModel::Pair: return renderFrames<VoiceModel::Pair>(out, frames);
-        case VoiceModel::Membrane: return renderFrames<VoiceModel::Membrane>(out, frames);
-        case VoiceModel::Plate: return renderFrames<VoiceModel::Plate>(out, frames);
-        case VoiceModel::Bar: return renderFrames<VoiceModel::Bar>(out, frames);
-        case VoiceModel::Bell: return renderFrames<VoiceModel::Bell>(out, frames);
-        case VoiceModel::Tube: return renderFrames<VoiceModel::Tube>(out, frames);
-        case VoiceModel::String: return renderFrames<VoiceModel::String>(out, frames);
-        default: return renderFrames<VoiceModel::Cymbal>(out, frames);
+        case VoiceModel::Analog: renderFrames<VoiceModel::Analog>(out, frames); break;
+        case VoiceModel::FM: renderFrames<VoiceModel::FM>(out, frames); break;
+        case VoiceModel::Metal: renderFrames<VoiceModel::Metal>(out, frames); break;
+        case VoiceModel::Pair: renderFrames<VoiceModel::Pair>(out, frames); break;
+        case VoiceModel::Membrane: renderFrames<VoiceModel::Membrane>(out, frames); break;
+        case VoiceModel::Plate: renderFrames<VoiceModel::Plate>(out, frames); break;
+        case VoiceModel::Bar: renderFrames<VoiceModel::Bar>(out, frames); break;
+        case VoiceModel::Bell: renderFrames<VoiceModel::Bell>(out, frames); break;
+        case VoiceModel::Tube: renderFrames<VoiceModel::Tube>(out, frames); break;
+        case VoiceModel::String: renderFrames<VoiceModel::String>(out, frames); break;
+        default: renderFrames<VoiceModel::Cymbal>(out, frames); break;
     }
 }
 
 template <int Model>
-bool DrumVoice::renderFrames(float* out, int frames) {
-    for (int done = 0; done < frames; done += kChunkFrames) {
-        if (!renderChunk<Model>(out + done, std::min(kChunkFrames, frames - done))) return false;
+void DrumVoice::renderFrames(float* out, int frames) {
+    for (int done = 0; done < frames && active; done += kChunkFrames) {
+        renderChunk<Model>(out + done, std::min(kChunkFrames, frames - done));
     }
-    endSilentBlock(frames);
-    return active;
 }
 
 void DrumVoice::rampAttack(float* att, int frames) const {
@@ -335,7 +358,7 @@ void DrumVoice::rampAttack(float* att, int frames) const {
 // The per-sample steps as passes over small arrays: only the true recurrences run sample by
 // sample, the drive and the final gains run over the whole chunk (and vectorise).
 template <int Model>
-bool DrumVoice::renderChunk(float* out, int frames) {
+void DrumVoice::renderChunk(float* out, int frames) {
     float att[kChunkFrames] = {};   // all set by rampAttack; the braces only quiet a false warning
     float u[kChunkFrames];
     float fade[kChunkFrames];
@@ -346,16 +369,18 @@ bool DrumVoice::renderChunk(float* out, int frames) {
     // runs on into the next note.
     const int synthesized = std::min(sounding + 1, frames);
     rampAttack(att, synthesized);
-    synthesize<Model>(u, att, synthesized);
+    if (bandLimited && (values[LayerRow::Noise] > 0.0f || values[LayerRow::Snap] > 0.0f)) {
+        synthesize<Model, true>(u, att, synthesized);
+    } else {
+        synthesize<Model, false>(u, att, synthesized);
+    }
     if (values[LayerRow::Drive] > 0.0f) {
         const float gain = rates.driveGain;
         const float norm = rates.driveNorm;
         for (int i = 0; i < sounding; ++i) u[i] = tanhFastLanes(gain * u[i]) * norm;
     }
     addToOutput<Model>(out, u, att, fading ? fade : nullptr, release, sounding);
-    if (sounding == frames) return true;
-    active = false;
-    return false;
+    if (sounding < frames) active = false;
 }
 
 // The choke fade and release gains of the next frames (1 where the stage is off); returns how
@@ -379,7 +404,7 @@ int DrumVoice::stepFadeAndRelease(float* fade, float* release, int frames) {
     return frames;
 }
 
-template <int Model>
+template <int Model, bool kBandLimited>
 void DrumVoice::synthesize(float* u, const float* att, int frames) {
     const double dt = 1.0 / static_cast<double>(sampleRate);
     const float attack = values[LayerRow::Attack];
@@ -436,7 +461,20 @@ void DrumVoice::synthesize(float* u, const float* att, int frames) {
             std::fill(bodyAt, bodyAt + frames, -0.0f);
         }
     }
-    for (int i = 0; i < frames; ++i) u[i] = (bodyAt[i] + noiseAt[i]) + snapAt[i];
+    if constexpr (kBandLimited) {
+        addBandLimited(u, bodyAt, noiseAt, snapAt, frames);
+    } else {
+        for (int i = 0; i < frames; ++i) u[i] = (bodyAt[i] + noiseAt[i]) + snapAt[i];
+    }
+}
+
+// Above the reference rate white noise would reach past the band it has there, and a limiter or
+// a drive downstream would hear that: noise and snap end at the reference's Nyquist frequency.
+void DrumVoice::addBandLimited(float* u, const float* body, const float* noise, const float* snap, int frames) {
+    Svf first = bandLimit[0], second = bandLimit[1];
+    for (int i = 0; i < frames; ++i) u[i] = body[i] + second.tick(first.tick(noise[i] + snap[i]).lp).lp;
+    bandLimit[0] = first;
+    bandLimit[1] = second;
 }
 
 template <int Model>
@@ -448,16 +486,38 @@ void DrumVoice::addToOutput(float* out, const float* u, const float* att, const 
         for (int i = 0; i < frames; ++i) v[i] = v[i] * fade[i] * release[i];
     }
     for (int i = 0; i < frames; ++i) out[i] += v[i];
-    peak = loudestOf(v, frames, peak);
+    countCells(v, frames);
 }
 
-void DrumVoice::endSilentBlock(int frames) {
+bool DrumVoice::mayEndAtCellEnd() const {
+    const uint64_t countAtEnd = sampleCount + static_cast<uint64_t>(kCellFrames - cellFrames);
+    return countAtEnd > rates.silenceAfter && int64_t{silentSamples} + kCellFrames > rates.silenceLimit;
+}
+
+// The peaks of the frames just added, cell by cell; sampleCount already counts all of them.
+void DrumVoice::countCells(const float* v, int frames) {
+    if (cellFrames + frames < kCellFrames) {   // within the cell
+        peak = loudestOf(v, frames, peak);
+        cellFrames += frames;
+        return;
+    }
+    for (int i = 0; i < frames;) {
+        const int n = std::min(frames - i, kCellFrames - cellFrames);
+        peak = loudestOf(v + i, n, peak);
+        cellFrames += n;
+        i += n;
+        if (cellFrames == kCellFrames) endCell(sampleCount - static_cast<uint64_t>(frames - i));
+    }
+}
+
+void DrumVoice::endCell(uint64_t countAtEnd) {
     lastPeak = peak;
-    if (peak < kSilenceLevel && sampleCount > rates.silenceAfter) {
-        silentSamples = static_cast<int32_t>(std::min<int64_t>(int64_t{silentSamples} + frames, INT32_MAX));
+    if (peak < kSilenceLevel && countAtEnd > rates.silenceAfter) {
+        silentSamples = static_cast<int32_t>(std::min<int64_t>(int64_t{silentSamples} + kCellFrames, INT32_MAX));
         if (silentSamples > rates.silenceLimit) active = false;
     } else {
         silentSamples = 0;
     }
     peak = 0.0f;
+    cellFrames = 0;
 }

@@ -35,6 +35,9 @@ public:
     bool render(float* out, int frames);
     // render works through a call in chunks of at most this many frames.
     static constexpr int kChunkFrames = 64;
+    // The voice's own time is cut into cells of this many frames: the peak that voice stealing
+    // reads and the silence that ends a voice are measured per cell, whatever the call sizes.
+    static constexpr int kCellFrames = 64;
     // Note-off or end of a gate: a 60 dB fall over a time from the decays. Voices with an Attack
     // above 0.1 s ignore it, as does a voice already releasing.
     void startRelease();
@@ -44,7 +47,7 @@ public:
     bool active = false;
     bool held = false;
     uint64_t serial = 0;
-    float lastPeak = 0.0f;
+    float lastPeak = 0.0f;   // peak of the last whole cell; 1 from the start until one has passed
     float releaseGain = 1.0f;
     float releaseFactor = 1.0f;
     int32_t gateSamples = 0;
@@ -64,7 +67,7 @@ public:
     float pitchRatio = 1.0f;
     float fadeGain = 1.0f;
     float fadeStep = 0.0f;
-    float peak = 0.0f;
+    float peak = 0.0f;          // running peak within the current cell
     float stringDelay = 100.0f;
     float stringDamp = 0.0f;
     int32_t silentSamples = 0;
@@ -97,6 +100,8 @@ private:
         float modStep = 1.0f;       // "FM" modulator ratio
         uint64_t silenceAfter = 0;  // samples before the silence check may end the voice
         int32_t silenceLimit = 0;
+        float noiseScale = 1.0f;    // noiseScaleAt the voice's rate, for the snap's noise
+        float breathLevel = 0.0f;   // the "Tube" breath heard directly: 0.15 Char, noise-scaled
     };
     // Envelopes the models keep as recurrences instead of per-sample exponentials.
     struct Extra {
@@ -140,13 +145,16 @@ private:
         float aux[kChunkFrames];
         float env[kChunkFrames];
     };
+    void renderModel(float* out, int frames);
     template <int Model>
-    bool renderFrames(float* out, int frames);
+    void renderFrames(float* out, int frames);
     template <int Model>
-    bool renderChunk(float* out, int frames);
+    void renderChunk(float* out, int frames);
     void rampAttack(float* att, int frames) const;
-    template <int Model>
+    // kBandLimited: above the noise reference rate, with noise or snap to limit.
+    template <int Model, bool kBandLimited>
     void synthesize(float* u, const float* att, int frames);
+    void addBandLimited(float* u, const float* body, const float* noise, const float* snap, int frames);
     int stepFadeAndRelease(float* fade, float* release, int frames);
     template <int Model>
     void addToOutput(float* out, const float* u, const float* att, const float* fade, const float* release,
@@ -165,8 +173,15 @@ private:
     float noise(Run& run, double t, float att);
     float snap(Run& run, double t);
     float clapEnvelope(double t);
-    void endSilentBlock(int frames);
+    bool mayEndAtCellEnd() const;
+    void countCells(const float* v, int frames);
+    void endCell(uint64_t countAtEnd);
 
     Rates rates;
     Extra extra;
+    int32_t cellFrames = 0;   // frames rendered into the voice's current 64-frame cell
+    // Above the noise reference rate: the low-pass that keeps noise and snap in the band they
+    // have there (set by prepare, cleared by start).
+    Svf bandLimit[2];
+    bool bandLimited = false;
 };

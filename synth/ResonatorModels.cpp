@@ -97,11 +97,13 @@ void DrumVoice::initString() {
     if (stringLine == nullptr) return;   // not prepared: the string stays silent
     const int length = static_cast<int>(stringDelay);
     std::fill(stringLine, stringLine + kStringLineLength, 0.0f);
-    // Low-passed noise burst: brighter hits excite more high frequencies.
+    // Low-passed noise burst: brighter hits excite more high frequencies. A period holds more
+    // samples at a higher rate; the scaled draws keep each harmonic's level.
     const float smoothing = 0.8f * brightness + 0.2f;
+    const float scale = noiseScaleAt(sampleRate);
     float y = 0.0f;
     for (int i = 0; i < length; ++i) {
-        y += (drawRandom(rng) - y) * smoothing;
+        y += (drawRandom(rng) * scale - y) * smoothing;
         stringLine[i] = y;
     }
     // Pluck position: a feed-forward comb on the excitation.

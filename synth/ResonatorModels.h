@@ -11,11 +11,13 @@ inline float DrumVoice::modalBody(bool struck) {
 }
 
 // Breath noise through odd-harmonic resonances; the breath follows the noise envelope.
+// The resonances are weighted to one output power at every rate; the breath heard directly is
+// white noise and is scaled like the noise component.
 inline float DrumVoice::tubeBody(Run& run, float att) {
     const float e = drawRandom(run.rng) * run.noiseEnv * att;
     float input[kMaxModes];
     for (int k = 0; k < kMaxModes; ++k) input[k] = e * modes.gain[k] * modes.weight[k];
-    return modes.tick(input) + 0.15f * values[LayerRow::Char] * e;
+    return modes.tick(input) + rates.breathLevel * e;
 }
 
 // Plucked delay-line string with a gliding, interpolated read and a damped loop.

@@ -1,5 +1,5 @@
-// Reverb stage: per-call glides of size, taps and line lengths, then the network stage by stage
-// over spans of the call.
+// Reverb stage: per-cell glides of size, taps and line lengths, then the network stage by stage
+// over spans of the cell.
 #include "mixer/rack/RackReverb.h"
 
 #include <algorithm>
@@ -83,25 +83,25 @@ int readDistance(float length0, float step, int frame) {
     return static_cast<int>(length0 + step * static_cast<float>(frame));
 }
 
-// A feedback line read at its gliding length with linear interpolation, frames callFrame on;
+// A feedback line read at its gliding length with linear interpolation, frames cellFrame on;
 // the reads come before the span's writes, which spanFrames allows only where they stay behind
 // the span. Mostly the whole span reads at one whole distance (the length moves by far less
-// than a sample per call), so the two neighbours are plain runs of the ring.
-void readFeedback(const RackLine& line, float length0, float step, int callFrame, int n, float* y) {
+// than a sample per cell), so the two neighbours are plain runs of the ring.
+void readFeedback(const RackLine& line, float length0, float step, int cellFrame, int n, float* y) {
     const int w = line.writeIndex;
-    const int k = readDistance(length0, step, callFrame);
-    if (k == readDistance(length0, step, callFrame + n - 1)) {   // lengths are monotonic
+    const int k = readDistance(length0, step, cellFrame);
+    if (k == readDistance(length0, step, cellFrame + n - 1)) {   // lengths are monotonic
         float scratch[kSpan + 1];
         const float* older = line.span(0, w - k - 1, n + 1, scratch);
         for (int j = 0; j < n; ++j) {
-            const float fr = length0 + step * static_cast<float>(callFrame + j) - static_cast<float>(k);
+            const float fr = length0 + step * static_cast<float>(cellFrame + j) - static_cast<float>(k);
             y[j] = older[j + 1] + (older[j] - older[j + 1]) * fr;
         }
         return;
     }
     const float* data = line.buffer.get();
     for (int j = 0; j < n; ++j) {
-        const float length = length0 + step * static_cast<float>(callFrame + j);
+        const float length = length0 + step * static_cast<float>(cellFrame + j);
         const int kj = static_cast<int>(length);
         const float fr = length - static_cast<float>(kj);
         const float a = data[(w + j - kj) & line.mask];
@@ -138,15 +138,6 @@ int stepTowards(int value, int target) { return value + (target > value) - (targ
 
 }  // namespace
 
-struct RackReverb::CallCoefficients {
-    bool shelfOn;
-    float h, g, q;
-    float cd, ci, hp;
-    float gains[8];
-    float length[8];
-    float lengthStep[8];
-};
-
 void RackReverb::prepare(float sampleRate) {
     rate = sampleRate;
     tone = {};
@@ -166,7 +157,8 @@ void RackReverb::reset() {
     for (RackLine& line : preLines) line.clear();
     for (RackLine& line : diffLines) line.clear();
     filters = {};
-    state.first = true;
+    state = {};
+    cellPosition = 0;
 }
 
 const RackReverb::ToneCoefficients& RackReverb::toneFor(float lowCut, float damping) {
@@ -198,9 +190,9 @@ const RackReverb::LineGains& RackReverb::gainsFor(float sizeScale, float decaySe
     return lineGains;
 }
 
-RackReverb::CallCoefficients RackReverb::beginCall(int frames, const ReverbSettings& s) {
-    CallCoefficients c{};
-    const float r = rate, n = static_cast<float>(frames);
+RackReverb::CellCoefficients RackReverb::beginCell(const ReverbSettings& s) {
+    CellCoefficients c{};
+    const float r = rate, n = static_cast<float>(kCellFrames);
     const ToneCoefficients& t = toneFor(s.lowCut, s.damping);
     c.shelfOn = s.lowCut > 0.001f;
     c.h = t.h;
@@ -241,32 +233,38 @@ RackReverb::CallCoefficients RackReverb::beginCall(int frames, const ReverbSetti
     return c;
 }
 
-// The most frames one pass of every stage may take and still read exactly what frame-by-frame
-// processing reads. At the engine's rates that is the whole call but near the top of a ring.
-int RackReverb::spanFrames(const CallCoefficients& c, int frames) const {
+// The most frames one pass of every stage may take, from frame `first` of the cell on, and still
+// read exactly what frame-by-frame processing reads. At the engine's rates that is the whole
+// piece but near the top of a ring.
+int RackReverb::spanFrames(const CellCoefficients& c, int first, int frames) const {
     int span = std::min(frames, kSpan);
     for (const RackLine& line : preLines) span = std::min(span, writeFirstSpan(line, state.preDelay));
     for (int t = 0; t < 24; ++t) span = std::min(span, writeFirstSpan(diffLines[t / 8], state.taps[t]));
-    // Read lengths glide monotonically within a call, so its ends bound every frame's.
+    // Read lengths glide monotonically within a cell, so the piece's ends bound every frame's.
     for (int l = 0; l < 8; ++l) {
-        const int k0 = readDistance(c.length[l], c.lengthStep[l], 0);
-        const int k1 = readDistance(c.length[l], c.lengthStep[l], frames - 1);
+        const int k0 = readDistance(c.length[l], c.lengthStep[l], first);
+        const int k1 = readDistance(c.length[l], c.lengthStep[l], first + frames - 1);
         span = std::min(span, readFirstSpan(fdnLines[l], std::min(k0, k1), std::max(k0, k1)));
     }
     return span;
 }
 
 void RackReverb::process(float* left, float* right, int frames, const ReverbSettings& s) {
-    const CallCoefficients c = beginCall(frames, s);
-    const int span = spanFrames(c, frames);
-    for (int done = 0; done < frames; done += span)
-        processSpan(left + done, right + done, std::min(span, frames - done), done, c, s.amount);
+    for (int done = 0; done < frames;) {
+        if (cellPosition == 0) cell = beginCell(s);
+        const int n = std::min(kCellFrames - cellPosition, frames - done);
+        const int span = spanFrames(cell, cellPosition, n);
+        for (int k = 0; k < n; k += span)
+            processSpan(left + done + k, right + done + k, std::min(span, n - k), cellPosition + k, cell, s.amount);
+        done += n;
+        cellPosition = (cellPosition + n) % kCellFrames;
+    }
 }
 
 // The network stage by stage over n frames (spanFrames keeps this equal to running it frame by
 // frame): pre-delay, input filters, the three diffusers, the feedback reads, the wet signal with
 // the damping and the shelf, the output, and last the feedback writes.
-void RackReverb::processSpan(float* left, float* right, int n, int callFrame, const CallCoefficients& c,
+void RackReverb::processSpan(float* left, float* right, int n, int cellFrame, const CellCoefficients& c,
                              float amount) {
     Filters f = filters;
 
@@ -297,7 +295,7 @@ void RackReverb::processSpan(float* left, float* right, int n, int callFrame, co
     diffuse<false>(diffLines[2], state.taps + 16, kPolarity[2], tRows, n, t);
 
     Channels e;   // the lines' interpolated reads, then their damped outputs
-    for (int l = 0; l < 8; ++l) readFeedback(fdnLines[l], c.length[l], c.lengthStep[l], callFrame, n, e[l]);
+    for (int l = 0; l < 8; ++l) readFeedback(fdnLines[l], c.length[l], c.lengthStep[l], cellFrame, n, e[l]);
 
     // The wet signal's diffuser part for every frame, then frame by frame the damping and the
     // shelf, the recurrences that cannot run over frames in parallel.

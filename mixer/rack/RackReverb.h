@@ -16,9 +16,12 @@ class RackReverb {
 public:
     void prepare(float sampleRate);   // allocates the lines; throws std::bad_alloc
     void reset();
+    // The glides of size, taps and line lengths move once per cell of kCellFrames of the stage's
+    // own time, with the settings at the cell's start; any split into calls gives the same samples.
     void process(float* left, float* right, int frames, const ReverbSettings& settings);
+    static constexpr int kCellFrames = 64;
 
-    // Read-outs of the per-call state, for tests.
+    // Read-outs of the per-cell state, for tests.
     int preDelaySamples() const { return state.preDelay; }
     int tap(int index) const { return state.taps[index]; }
     float sizeScale() const { return state.sizeScale; }
@@ -38,9 +41,16 @@ private:
         int preDelay = 1;
         bool first = true;
     };
-    struct CallCoefficients;
+    struct CellCoefficients {
+        bool shelfOn;
+        float h, g, q;
+        float cd, ci, hp;
+        float gains[8];
+        float length[8];       // at the cell's first frame
+        float lengthStep[8];   // per frame of the cell
+    };
     // Coefficients that follow only the settings, kept while their inputs stay bit for bit the
-    // same: libm per call is a fair share of a short call.
+    // same: libm per cell is a fair share of a short cell.
     struct ToneCoefficients {
         float lowCut = 0.0f, damping = 0.0f;   // the inputs
         float h = 0.0f, g = 0.0f, q = 0.0f, cd = 0.0f, ci = 0.0f;
@@ -52,11 +62,11 @@ private:
         bool valid = false;
     };
 
-    CallCoefficients beginCall(int frames, const ReverbSettings& s);
+    CellCoefficients beginCell(const ReverbSettings& s);
     const ToneCoefficients& toneFor(float lowCut, float damping);
     const LineGains& gainsFor(float sizeScale, float decaySeconds);
-    int spanFrames(const CallCoefficients& c, int frames) const;
-    void processSpan(float* left, float* right, int n, int callFrame, const CallCoefficients& c,
+    int spanFrames(const CellCoefficients& c, int first, int frames) const;
+    void processSpan(float* left, float* right, int n, int cellFrame, const CellCoefficients& c,
                      float amount);
 
     RackLine fdnLines[8];
@@ -68,4 +78,6 @@ private:
     Glides state;
     ToneCoefficients tone;
     LineGains lineGains;
+    CellCoefficients cell{};
+    int cellPosition = 0;   // frames of the current cell done
 };

@@ -69,9 +69,10 @@ TEST(GrooveClock, EventsShorterThanASampleGetAOneSampleGate) {
     f.engine.groove.events[0].length = 1e-9f;
     f.engine.followHost = false;
     f.engine.playing = true;
-    f.process(4);
-    // The voice counts its gate down by every block it renders: 1 at the hit, 4 frames rendered.
-    EXPECT_EQ(f.engine.voices[0].gateSamples, 1 - 4);
+    f.process(1);
+    // A gate of one sample: the release begins right after the hit's first sample.
+    EXPECT_EQ(f.engine.voices[0].gateSamples, 0);
+    EXPECT_LT(f.engine.voices[0].releaseFactor, 1.0f);
 }
 
 TEST(GrooveClock, EventsForPadsBeyondTheKitAreSkipped) {

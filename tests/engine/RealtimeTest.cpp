@@ -56,6 +56,20 @@ TEST(Realtime, ProcessBlockAllocatesNothingAndTakesNoBlockingLock) {
     std::vector<float*> outputs;
     for (auto& c : channels) outputs.push_back(c.data());
 
+    // An editor beside it takes the engine lock again and again for short copies, so that blocks
+    // also wait for it.
+    std::atomic<bool> done{false};
+    std::thread editor([&] {
+        DrumKit copy;
+        while (!done) {
+            {
+                std::lock_guard<std::mutex> hold(f.engine.lock);
+                copy.aggro = f.engine.kit.aggro;
+                for (int i = 0; i < 200; ++i) benchmarkEscape(&copy);
+            }
+            std::this_thread::yield();
+        }
+    });
     RealtimeProbe probe;
     for (int block = 0; block < 400; ++block) {
         if (block % 5 == 0) f.engine.queueHit(block % 64, 0.9f, block % 2 == 0);
@@ -63,6 +77,8 @@ TEST(Realtime, ProcessBlockAllocatesNothingAndTakesNoBlockingLock) {
         f.engine.processBlock(outputs.data(), block % 2 == 0 ? 17 : 1, 1 + block * 37 % 512);
     }
     const RealtimeCounts counts = probe.counts();
+    done = true;
+    editor.join();
     EXPECT_EQ(counts.allocations, 0);
     EXPECT_EQ(counts.blockingLocks, 0);
 }

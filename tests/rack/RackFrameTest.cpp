@@ -98,8 +98,10 @@ TEST(RackFrame, AmountRisesOverTenMillisecondsAndTheDryShareFollowsIt) {
     FxRackPtr rack = rackAt(kRate);
     FxRackParams p = reverbOn();
     Stereo block = both(std::vector<float>(48, 0.5f));
+    // The amount moves once per 64-frame cell of the rack's own time: a 48-frame call begins
+    // the first cell and takes its step.
     rack->process(block.left.data(), block.right.data(), 48, p, 120.0);
-    const float a1 = 1.0f - std::exp(-0.1f);
+    const float a1 = 1.0f - std::exp(-64.0f / 480.0f);
     EXPECT_NEAR(rack->amount(RackStage::Reverb), a1, 1e-6f);
     // The wet part has not arrived yet (pre-delay), so the block is dry * (1 - 0.35 a).
     for (float v : block.left) EXPECT_NEAR(v, 0.5f * (1.0f - 0.35f * a1), 1e-6f);
@@ -107,7 +109,8 @@ TEST(RackFrame, AmountRisesOverTenMillisecondsAndTheDryShareFollowsIt) {
         Stereo more(48);
         rack->process(more.left.data(), more.right.data(), 48, p, 120.0);
     }
-    EXPECT_NEAR(rack->amount(RackStage::Reverb), 1.0f - std::exp(-1.0f), 1e-5f);   // 10 ms
+    // 480 frames have begun eight cells: 512 frames of a 10 ms rise.
+    EXPECT_NEAR(rack->amount(RackStage::Reverb), 1.0f - std::exp(-512.0f / 480.0f), 1e-5f);
 }
 
 TEST(RackFrame, ReorderFadesOutSwitchesAndFadesBackIn) {
@@ -128,12 +131,48 @@ TEST(RackFrame, ReorderFadesOutSwitchesAndFadesBackIn) {
     moved->order = 0x05641230u;
     const Stereo a = run(*moved, 4800, 9600), b = run(*still, 4800, 9600);
     EXPECT_EQ(moved->currentOrder(), 0x05641230u);
-    // 5 ms = 240 frames down, then 240 frames up, linear within every block.
+    // 5 ms = 240 frames down and up again, in steps of 64 frames, linear within each: the last
+    // step down and the last step up are cut short at 0 and 1, and the switch comes at the cell
+    // where the gain reached 0.
+    const float knots[] = {1.0f, 1.0f - 64 / 240.0f, 1.0f - 128 / 240.0f, 1.0f - 192 / 240.0f, 0.0f,
+                           64 / 240.0f, 128 / 240.0f, 192 / 240.0f, 1.0f};
     for (int i = 0; i < 960; ++i) {
-        const float g = i < 240 ? 1.0f - (i + 1) / 240.0f : (i < 480 ? (i - 239) / 240.0f : 1.0f);
+        const int c = i / 64;
+        const float g = c < 8 ? knots[c] + (knots[c + 1] - knots[c]) * static_cast<float>(i % 64 + 1) / 64.0f : 1.0f;
         ASSERT_NEAR(a.left[i], b.left[i] * g, 1e-4f) << i;
     }
     EXPECT_EQ(moved->fadeGain(), 1.0f);
+}
+
+// The amount's rise, a reorder fade and the reverb's glides all follow the rack's own time, so
+// a signal split into calls of any size comes out the same to the bit.
+TEST(RackFrame, AnySplitIntoCallsGivesTheSameSamples) {
+    FxRackParams p = reverbOn();
+    p.eqOn = 1.0f;
+    p.eqBell1Freq = 1200; p.eqBell1Gain = 4; p.eqBell1Q = 1;
+    const Stereo in = both(noise(9600, 13));
+    auto render = [&](int block) {
+        FxRackPtr rack = rackAt(kRate);
+        Stereo first, second;
+        first.left.assign(in.left.begin(), in.left.begin() + 4800);
+        first.right = first.left;
+        second.left.assign(in.left.begin() + 4800, in.left.end());
+        second.right = second.left;
+        Stereo out = renderRack(*rack, p, first, 120.0, block);
+        rack->order = 0x05641230u;
+        p.reverbSize = 0.9f;   // the taps and the pre-delay glide from here
+        const Stereo rest = renderRack(*rack, p, second, 120.0, block);
+        p.reverbSize = 0.5f;
+        out.left.insert(out.left.end(), rest.left.begin(), rest.left.end());
+        out.right.insert(out.right.end(), rest.right.begin(), rest.right.end());
+        return out;
+    };
+    const Stereo whole = render(64);
+    for (int block : {1, 7, 48, 200, 1000}) {
+        const Stereo split = render(block);
+        EXPECT_EQ(split.left, whole.left) << block;
+        EXPECT_EQ(split.right, whole.right) << block;
+    }
 }
 
 TEST(RackFrame, IdsAboveSixRunTheReverb) {

@@ -126,6 +126,21 @@ std::vector<float> magnitudeSpectrum(const std::vector<float>& x, int size) {
     return magnitude;
 }
 
+double bandEnergy(const std::vector<float>& x, float rate, float loHz, float hiHz) {
+    std::size_t size = 1;
+    while (size < x.size()) size <<= 1;
+    std::vector<std::complex<double>> a(size);
+    std::copy(x.begin(), x.end(), a.begin());
+    fft(a);
+    // Parseval: the positive half counts twice, bin k lies at k * rate / size.
+    double sum = 0.0;
+    for (std::size_t k = 1; k < size / 2; ++k) {
+        const double hz = static_cast<double>(k) * rate / static_cast<double>(size);
+        if (hz >= loHz && hz < hiHz) sum += std::norm(a[k]);
+    }
+    return 2.0 * sum / (static_cast<double>(size) * rate);
+}
+
 float spectralCentroid(const std::vector<float>& x, float rate, int size) {
     const std::vector<float> m = magnitudeSpectrum(x, size);
     double weighted = 0.0, total = 0.0;

@@ -24,6 +24,9 @@ float pitchEstimate(const std::vector<float>& x, float rate, float minHz, float 
 std::vector<float> magnitudeSpectrum(const std::vector<float>& x, int size);
 float spectralCentroid(const std::vector<float>& x, float rate, int size = 8192);
 float dominantFrequency(const std::vector<float>& x, float rate, int size = 8192);
+// Energy of the whole signal between loHz and hiHz (the band's share of the sum of squares,
+// divided by the rate): comparable between renders at different rates.
+double bandEnergy(const std::vector<float>& x, float rate, float loHz, float hiHz);
 // Share of the spectrum's energy below `hz`.
 float energyBelow(const std::vector<float>& x, float rate, float hz, int size = 8192);
 

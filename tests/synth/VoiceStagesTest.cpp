@@ -2,6 +2,7 @@
 // end of a voice, block-size invariance and determinism.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "tests/support/AudioAnalysis.h"
@@ -86,20 +87,56 @@ TEST(VoiceStages, ReleaseEndsTheVoiceAfterItsTime) {
     EXPECT_EQ(rig.voice->releaseFactor, 1.0f);
 }
 
-TEST(VoiceStages, GateReleasesAtTheBlockWhereItRunsOut) {
-    VoiceRig rig(44100.0f);
-    rig.start(layerWith(VoiceModel::Analog, {{LayerRow::Decay, 4.0f}}));
-    rig.voice->gateSamples = 4410;
-    rig.render(4352.0f / 44100.0f);   // 68 blocks: the gate has 58 samples left
-    EXPECT_EQ(rig.voice->releaseFactor, 1.0f);
-    rig.render(64.0f / 44100.0f);
-    EXPECT_LT(rig.voice->releaseFactor, 1.0f);
+TEST(VoiceStages, GateReleasesOnItsOwnSampleWhateverTheBlocks) {
+    const LayerValues v = layerWith(VoiceModel::Analog, {{LayerRow::Decay, 4.0f}});
+    const std::vector<float> open = renderLayer(v, 0.2f, 44100.0f);
+    for (int block : {1, 64, 1000}) {
+        SCOPED_TRACE(block);
+        VoiceRig rig(44100.0f);
+        rig.start(v);
+        rig.voice->gateSamples = 4410;
+        const std::vector<float> gated = rig.render(0.2f, block);
+        EXPECT_LT(rig.voice->releaseFactor, 1.0f);
+        // The same up to sample 4410, lower from the first released sample on.
+        EXPECT_TRUE(std::equal(open.begin(), open.begin() + 4411, gated.begin()));
+        EXPECT_LT(std::fabs(gated[4500]), std::fabs(open[4500]));
+    }
 
-    rig.start(layerWith(VoiceModel::Analog, {{LayerRow::Decay, 4.0f}, {LayerRow::Attack, 0.2f}}));
-    rig.voice->gateSamples = 4410;
-    rig.render(0.5f);
-    EXPECT_EQ(rig.voice->releaseFactor, 1.0f);
-    EXPECT_TRUE(rig.voice->active);
+    VoiceRig slow(44100.0f);
+    slow.start(layerWith(VoiceModel::Analog, {{LayerRow::Decay, 4.0f}, {LayerRow::Attack, 0.2f}}));
+    slow.voice->gateSamples = 4410;
+    slow.render(0.5f);
+    EXPECT_EQ(slow.voice->releaseFactor, 1.0f);
+    EXPECT_TRUE(slow.voice->active);
+}
+
+// The peak that voice stealing reads is that of the voice's last whole 64-frame cell of its own
+// time, and the voice ends on the same sample, however it is rendered.
+TEST(VoiceStages, StealingPeakAndEndFollowTheVoicesOwnTime) {
+    const LayerValues v = layerWith(VoiceModel::Membrane, {{LayerRow::Decay, 0.05f}, {LayerRow::Noise, 0.3f}});
+    for (int frames : {100, 1000, 4000}) {
+        float peaks[3];
+        int ends[3];
+        const int blocks[3] = {1, 37, 64};
+        for (int k = 0; k < 3; ++k) {
+            VoiceRig rig;
+            rig.start(v);
+            std::vector<float> out(frames + 20000, 0.0f);
+            int done = 0;
+            for (; done < frames; done += std::min(blocks[k], frames - done)) {
+                rig.voice->render(out.data() + done, std::min(blocks[k], frames - done));
+            }
+            peaks[k] = rig.voice->lastPeak;
+            for (; rig.voice->active && done < static_cast<int>(out.size()); ++done) {
+                rig.voice->render(out.data() + done, 1);
+            }
+            ends[k] = done;
+        }
+        EXPECT_EQ(peaks[1], peaks[0]) << frames;
+        EXPECT_EQ(peaks[2], peaks[0]) << frames;
+        EXPECT_EQ(ends[1], ends[0]) << frames;
+        EXPECT_EQ(ends[2], ends[0]) << frames;
+    }
 }
 
 TEST(VoiceStages, ChokeFadeEndsTheVoiceWithinItsLength) {
