@@ -9,6 +9,7 @@
 #include "panel/DrumPanelImpl.h"
 #include "panel/UiScale.h"
 #include "tests/panel/support/FakeDrumHost.h"
+#include "tests/support/SavedSetting.h"
 #include "winpanel/WinPanel.h"
 
 #include <windows.h>
@@ -144,6 +145,7 @@ void measure(int percent, int editors, int playMs) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const SavedSetting scale(L"Scale");   // the window sizes benched are not left to the next run
     const int playMs = argc > 1 ? std::atoi(argv[1]) * 1000 : 8000;
     WNDCLASSEXW frameClass = {};
     frameClass.cbSize = sizeof(frameClass);

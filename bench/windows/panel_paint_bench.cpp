@@ -4,6 +4,7 @@
 #include "panel/DrumPanelImpl.h"
 #include "tests/panel/support/FakeDrumHost.h"
 #include "tests/panel/support/FakePanelWindow.h"
+#include "tests/support/SavedSetting.h"
 #include "panel/paint/PaintCanvas.h"
 #include "winpanel/Gdiplus.h"
 #include "winpanel/PixelBitmap.h"
@@ -149,6 +150,7 @@ void benchAtScale(int percent) {
 }  // namespace
 
 int main() {
+    const SavedSetting scale(L"Scale");   // the window sizes benched are not left to the next run
     ensureGdiplusStarted();
     installFakePanelWindows();
     benchAtScale(100);
